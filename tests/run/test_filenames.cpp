@@ -1,13 +1,21 @@
-// Output names follow the first point of the whole input name; run-number suffixes.
+// Output names follow the first point of the deck's own name and go beside the deck;
+// run-number suffixes.
 #include <gtest/gtest.h>
 
 #include "run/banners.hpp"
 #include "run/filenames.hpp"
 
-TEST(FileNames, FirstPointOfTheWholeName) {
+TEST(FileNames, FirstPointOfTheDecksOwnName) {
   struct { const char *in, *out; } cases[] = {
-      {"case.in", "case.out"},     {"a.b.in", "a.out"},     {"./case.in", ".out"},
-      {"dir.x/case.in", "dir.out"}, {"noext", "out"},       {"pillbox.", "pillbox.out"},
+      {"case.in", "case.out"},
+      {"a.b.in", "a.out"},
+      {"./case.in", "./case.out"},
+      {"runs.v2/case.in", "runs.v2/case.out"},
+      {"/tmp/a.b/c.d.in", "/tmp/a.b/c.out"},
+      {"noext", "out"},
+      {"dir.x/noext", "dir.x/out"},
+      {"pillbox.", "pillbox.out"},
+      {"../.hidden", "../.out"},
   };
   for (auto &c : cases) EXPECT_EQ(output_name(c.in, "out"), c.out) << c.in;
   EXPECT_EQ(output_name("case.in", "pot"), "case.pot");
