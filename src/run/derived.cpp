@@ -83,6 +83,12 @@ void run_wake_steps(bool RESTORED) {
   } else {
     // TPS (ps) counted in time steps of DDZ/(MTE*c).
     mp.TSNAP = mp.TPS * 1.0E-12f * cons.CLIGHT * static_cast<float>(latc.MTE) / ddz;
+    // A time before the first step is taken as step 1, one after the last step as step
+    // NT: the schedule then runs within the steps of the run and draws at most NSHOT
+    // snapshots (from a time far outside them the spacing would vanish beside TSNAP, and
+    // TSNAP + DTSNAP would stay where it is).
+    if (nint(mp.TSNAP) < 1) mp.TSNAP = 1.0f;
+    else if (nint(mp.TSNAP) > NT) mp.TSNAP = static_cast<float>(NT);
     mp.KSNAP = nint(mp.TSNAP);
     if (mp.NSHOT > 1)
       mp.DTSNAP = static_cast<float>(static_cast<long long>(NT) - mp.KSNAP) /

@@ -155,3 +155,17 @@ TEST(SnapshotRuns, NoSnapshotUnlessMonopole) {
     std::filesystem::remove_all(r.dir);
   }
 }
+
+// A first snapshot time long before the start: the schedule begins at the first step and
+// draws the two snapshots asked for, the second at the last step (it drew one at every
+// step, the spacing lost beside a time of -1E30 ps counted in steps).
+TEST(SnapshotRuns, TimeBeforeTheStartDrawsTheSnapshotsAskedFor) {
+  std::string deck = deck_file("pillbox_small.in");
+  deck.replace(deck.find(" &TIME  MT=3 /"), 14, " &TIME  MT=3, TPS=-1.E30, NSHOT=2 /");
+  deck.replace(deck.find(" &WAKE  UBT=0.1 /"), 17, " &WAKE  UBT=0.1, LCBACK=F /");
+  deck.replace(deck.find(" &PLOT  /"), 9, " &PLOT  LPLE=T /");
+  const run_result r = run_zelk(deck, "case.in", "case.in", kFileLimit);
+  ASSERT_EQ(r.status, 0) << r.err_terminal;
+  EXPECT_EQ(snapshot_frames(slurp(r.dir / "case.top")).size(), 2u);
+  std::filesystem::remove_all(r.dir);
+}

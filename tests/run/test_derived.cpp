@@ -352,19 +352,46 @@ TEST(Derived, SnapshotsFromAGivenTime) {
   EXPECT_EQ(snapshot_steps().back(), wind.NT);
 }
 
-TEST(Derived, SnapshotScheduleWithoutSnapshotsOrWithAHugeTime) {
+// A first snapshot time outside the run's steps is taken as its first or last step: the
+// schedule never draws more than NSHOT snapshots (from -1E30 ps the spacing vanished
+// beside TSNAP and every step drew one), and a time past the end still draws one.
+TEST(Derived, SnapshotTimeOutsideTheRun) {
+  // NT = 604 time steps of DDZ/(3c) = 1.112 ps.
+  const struct {
+    float tps;
+    int nshot;
+    std::vector<int> steps;
+  } rows[] = {
+      {-1.0e30f, 2, {1, 604}},
+      {-1.0e30f, 1, {1}},
+      {-1.0e30f, 4, {1, 202, 403, 604}},
+      {-0.6f, 4, {1, 202, 403, 604}},   // step -0.54: before step 1
+      {0.6f, 4, {1, 202, 403, 604}},    // step 0.54 draws at step 1 as before
+      {1.0e30f, 3, {604}},
+      {3.0e38f, 2, {604}},
+      {-3.0e38f, 3, {1, 303, 604}},     // 1 + 301.5 rounds away from zero
+      {700.0f, 2, {604}},               // step 629.5, after the last
+      {670.0f, 2, {603, 604}},          // step 602.6, the last two steps
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(std::to_string(r.tps) + " ps, NSHOT = " + std::to_string(r.nshot));
+    base_setup();
+    mp.TPS = r.tps;
+    mp.NSHOT = r.nshot;
+    mp.LPLE = true;
+    derive_run();
+    ASSERT_EQ(wind.NT, 604);
+    EXPECT_EQ(snapshot_steps(), r.steps);
+  }
+}
+
+TEST(Derived, SnapshotScheduleWithoutSnapshotsOrRestored) {
   base_setup();
   mp.NSHOT = 0; // no LPLE, no LPLC
   derive_run();
   EXPECT_EQ(mp.TSNAP, static_cast<float>(wind.NT + 1));
   EXPECT_EQ(mp.DTSNAP, static_cast<float>(wind.NT + 1));
   EXPECT_EQ(mp.KSNAP, wind.NT + 1);
-  base_setup();
-  mp.TPS = 1.0e30f;
-  mp.NSHOT = 3;
-  derive_run();
-  EXPECT_EQ(mp.KSNAP, INT_MAX);
-  EXPECT_LT(mp.DTSNAP, 0.0f);
   // A restored run keeps the saved schedule.
   base_setup();
   mp.KSNAP = 77;
