@@ -138,6 +138,11 @@ void one_run(bool restored) {
     time_loop();
     // Save file when the monitor left the loop before its last step
     if (mp.LSAV && mp.KEND < wind.NT - 1) save_run();
+  } else if (restored) {
+    // No step is taken, but a restart file is accepted only as a whole save: its records
+    // are read and checked as the stepping run reads them, the values left unused.
+    int KX = 0, KY = 0;
+    restart_records(false, KX, KY, mp.KSTART);
   }
   // Completion of the wake arrays, report, tables, plots and spectra
   complete_run();

@@ -76,9 +76,9 @@ void store() {
   }
 }
 
-void reload() {
+void reload(bool keep) {
   for (const field_record &f : field_records()) {
     binrec r = bread(ndev.NREST, static_cast<std::size_t>(4 * f.m), f.name);
-    if (f.p) r.get(f.p, f.m);
+    if (f.p && keep) r.get(f.p, f.m);
   }
 }

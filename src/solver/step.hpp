@@ -215,10 +215,17 @@ inline float wkget(const wkcomp_t &x, int i, int j) {
 void store();
 // The same records read back from the restart file (unit 2) into the arrays of the
 // restored run, whose sizes must be those the records were written with: a record of
-// another length ends the process with a fatal read error naming it.
-void reload();
+// another length ends the process with a fatal read error naming it. keep false: the
+// records are read and checked alike, their values dropped.
+void reload(bool keep = true);
 
 // ---------------------------------------------------------------- run set-up (advance.cpp)
 // Witness counters, skip of a field-free left pipe, first boundary frame and columns,
 // window replay up to the step before the first one. LREC marks the restored run.
 void advan(bool LREC, int &KX, int &KY, int &KSTART);
+// The records of the restart file after the inputs: the witness counters KX, KY and the
+// field records, read and checked (a record missing, cut or of another length, counters
+// or a first step KSTART outside the run end the process with a fatal read error). keep
+// false: the arrays of the run are left as they are, for a run that takes no step but
+// accepts only a whole save.
+void restart_records(bool keep, int &KX, int &KY, int KSTART);

@@ -872,19 +872,30 @@ TEST(SaveRestart, BadRestartFilesAreFatalReadErrors) {
        "zelk: fort.2:54: CUTOFF is not a finite number \\(variable CUTOFF\\)\n"},
       {"no restart file", false, "", "zelk: fort.2: cannot open the record file: No such file or directory\n"},
   };
+  // A run in test mode takes no step, but it refuses the same files with the same words:
+  // it used to accept a save cut inside its field records and end without error.
   int n = 0;
-  for (const row &r : rows) {
-    SCOPED_TRACE(r.what);
-    const fs::path dir = d / ("case" + std::to_string(n++));
-    fs::create_directories(dir);
-    if (r.present) write_file(dir / "fort.2", r.file);
-    run_result res = run_in(dir, "r.in", " &FILE  LREC=T /\nSTOP\n");
-    EXPECT_EQ(res.status, 1);
-    EXPECT_TRUE(std::regex_match(res.err_terminal, std::regex(r.diag))) << res.err_terminal;
-    EXPECT_EQ(res.out_terminal.find("RUN STARTED"), std::string::npos);
-    EXPECT_EQ(slurp(dir / "r.out").find("ENDED WITHOUT ERROR"), std::string::npos);
-    EXPECT_FALSE(fs::exists(dir / "fort.1"));
-  }
+  for (const row &r : rows)
+    for (const char *file_group : {" &FILE  LREC=T /", " &FILE  LREC=T, ITEST=1 /"}) {
+      SCOPED_TRACE(std::string(r.what) + ", " + file_group);
+      const fs::path dir = d / ("case" + std::to_string(n++));
+      fs::create_directories(dir);
+      if (r.present) write_file(dir / "fort.2", r.file);
+      run_result res = run_in(dir, "r.in", std::string(file_group) + "\nSTOP\n");
+      EXPECT_EQ(res.status, 1);
+      EXPECT_TRUE(std::regex_match(res.err_terminal, std::regex(r.diag))) << res.err_terminal;
+      EXPECT_EQ(res.out_terminal.find("RUN STARTED"), std::string::npos);
+      EXPECT_EQ(slurp(dir / "r.out").find("ENDED WITHOUT ERROR"), std::string::npos);
+      EXPECT_FALSE(fs::exists(dir / "fort.1"));
+    }
+  // The whole save is accepted in test mode: set-up, echo and the end block.
+  const fs::path whole = d / "whole";
+  fs::create_directories(whole);
+  write_file(whole / "fort.2", a);
+  const run_result res = run_in(whole, "r.in", " &FILE  LREC=T, ITEST=1 /\nSTOP\n");
+  EXPECT_EQ(res.status, 0) << res.err_terminal;
+  EXPECT_EQ(res.err_terminal, "");
+  EXPECT_NE(slurp(whole / "r.out").find("ZELK_MP ENDED WITHOUT ERROR"), std::string::npos);
 }
 
 // No save when the loop takes no step (ITEST = 1, a restored first step at NT), when the
