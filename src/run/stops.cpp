@@ -163,6 +163,10 @@ void guard_process() {
   std::set_new_handler(out_of_memory);
   std::set_terminate(on_terminate);
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU}) std::signal(s, on_signal);
+  // A write beyond the file-size limit (ulimit -f) fails with EFBIG and ends the run
+  // through the checked writes, naming the file, instead of killing the process without
+  // a word.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 volatile std::sig_atomic_t zelk_signal = 0;

@@ -33,7 +33,8 @@ inline constexpr const char *NODE_COUNT_LIMIT_TEXT =
 void note_run_memory(long long NMESH, long long bytes);
 // From the start of the process: a failed allocation (the new handler, or a bad_alloc or
 // length_error that reaches the end of the process) stops with the record of the memory
-// the run needs; a fatal signal flushes the report first.
+// the run needs; a fatal signal flushes the report first. SIGXFSZ is ignored, so that a
+// write past the file-size limit fails with EFBIG and ends the run as a failed write.
 void guard_process();
 
 // Interruption. Once the output files are open, SIGINT, SIGTERM and SIGHUP only set

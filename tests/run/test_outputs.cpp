@@ -47,10 +47,18 @@ int status_of(int ws) {
   return -1;
 }
 
+// What the child is started with besides its files: a limit of the process (the resource,
+// or -1 for none) and a signal set to be ignored (0 for none), as nohup ignores SIGHUP.
+struct child_setup {
+  int resource = -1;
+  rlim_t limit = 0;
+  int ignored = 0;
+};
+
 // Starts `zelk arg` in dir: standard input empty, standard error into stderr<tag>.txt,
 // standard output into out_fd or stdout<tag>.txt; two threads; without the variables that
-// would keep the program from restarting itself. as_limit: RLIMIT_AS in bytes, or 0.
-pid_t spawn(const fs::path &dir, const std::string &arg, int out_fd = -1, rlim_t as_limit = 0,
+// would keep the program from restarting itself.
+pid_t spawn(const fs::path &dir, const std::string &arg, int out_fd = -1, const child_setup &setup = {},
             const std::string &tag = "") {
   // Everything the child needs is made before the fork: after it only system calls.
   std::vector<std::string> env;
@@ -75,10 +83,11 @@ pid_t spawn(const fs::path &dir, const std::string &arg, int out_fd = -1, rlim_t
     const int o = out_fd >= 0 ? out_fd : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
-    if (as_limit) {
-      struct rlimit rl{as_limit, as_limit};
-      if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(126);
+    if (setup.resource >= 0) {
+      struct rlimit rl{setup.limit, setup.limit};
+      if (setrlimit(setup.resource, &rl) != 0) _exit(126);
     }
+    if (setup.ignored != 0) signal(setup.ignored, SIG_IGN);
     execve(bin.c_str(), argv, envp.data());
     _exit(127);
   }
@@ -92,8 +101,8 @@ int wait_status(pid_t pid) {
   return status_of(ws);
 }
 
-int run_now(const fs::path &dir, const std::string &arg, rlim_t as_limit = 0) {
-  return wait_status(spawn(dir, arg, -1, as_limit));
+int run_now(const fs::path &dir, const std::string &arg, const child_setup &setup = {}) {
+  return wait_status(spawn(dir, arg, -1, setup));
 }
 
 // Dates, clock times and CPU times of the report and the plot file masked.
@@ -122,7 +131,8 @@ std::string head_through_first_progress(const std::string &terminal) {
   return p == std::string::npos ? std::string() : terminal.substr(0, p + 7);
 }
 
-held_run start_held(const fs::path &dir, const std::string &arg, const std::string &head) {
+held_run start_held(const fs::path &dir, const std::string &arg, const std::string &head,
+                    const child_setup &setup = {}) {
   held_run h;
   int p[2];
   if (pipe2(p, O_CLOEXEC) != 0) return h;
@@ -132,7 +142,7 @@ held_run start_held(const fs::path &dir, const std::string &arg, const std::stri
   h.filler = static_cast<std::size_t>(cap) - head.size();
   const std::string fill(h.filler, '#');
   if (write(p[1], fill.data(), fill.size()) != static_cast<ssize_t>(fill.size())) return h;
-  h.pid = spawn(dir, arg, p[1], 0, "_held");
+  h.pid = spawn(dir, arg, p[1], setup, "_held");
   close(p[1]);
   h.rd = p[0];
   // Held once the pipe is full; the bound only keeps a broken program from hanging the test.
@@ -259,6 +269,41 @@ TEST(OutputFiles, SignalInTheTimeLoop) {
   }
 }
 
+// A file-size limit (ulimit -f) below the size of an output: the write past it fails and
+// the run ends as any failed write does, exit 1 and the file with the reason on standard
+// error, the file written up to the limit, and a stop record on the report when another
+// file failed. The limit used to end the process by SIGXFSZ, status 153 without a word.
+TEST(OutputFiles, FileSizeLimit) {
+  std::string snapshots = deck_file(kDeck);
+  snapshots = std::regex_replace(snapshots, std::regex("&WAKE  UBT=0.1 /"), "&WAKE  UBT=0.1, LCBACK=F /");
+  snapshots = std::regex_replace(snapshots, std::regex("&PLOT  /"), "&PLOT  LPLE=T /");
+  const struct {
+    const char *what;
+    std::string deck;
+    rlim_t limit;
+    const char *file;
+  } rows[] = {
+      {"the report over the limit", deck_file(kDeck), 4096, "case.out"},
+      {"the plot file of the snapshots over the limit", snapshots, 16384, "case.top"},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.what);
+    const fs::path d = fresh_dir();
+    write_file(d / "case.in", r.deck);
+    EXPECT_EQ(run_now(d, "case.in", {RLIMIT_FSIZE, r.limit}), 1);
+    const std::string why = std::string(r.file) + ": " + std::strerror(EFBIG);
+    EXPECT_EQ(slurp(d / "stderr.txt"), "zelk: cannot write " + why + "\n");
+    EXPECT_EQ(fs::file_size(d / r.file), r.limit);
+    const std::vector<std::string> rep = lines_of(slurp(d / "case.out"));
+    ASSERT_FALSE(rep.empty());
+    if (std::string(r.file) != "case.out") {
+      EXPECT_EQ(rep.back(), " *** STOP *** CANNOT WRITE " + why);
+    }
+    for (const std::string &l : rep) EXPECT_EQ(l.find("ENDED WITHOUT ERROR"), std::string::npos);
+    fs::remove_all(d);
+  }
+}
+
 // A second run on the same names, or one that saves in the folder of a run that saves,
 // stops at once naming the holder and leaves the first run's files alone; the first run
 // ends as it would alone. A run killed outright leaves no lock behind.
@@ -334,7 +379,7 @@ TEST(OutputFiles, AddressSpaceLimit) {
   std::string deck = deck_file("big_ddz_1e-7.in");
   deck = std::regex_replace(deck, std::regex("DDZ=1\\.0E-7"), "DDZ=4.0E-7");
   write_file(d / "case.in", deck);
-  EXPECT_EQ(run_now(d, "case.in", rlim_t{1} << 30), 1);
+  EXPECT_EQ(run_now(d, "case.in", {RLIMIT_AS, rlim_t{1} << 30}), 1);
   EXPECT_EQ(slurp(d / "stderr.txt"), "zelk: run stopped, see case.out\n");
   const std::vector<std::string> rep = lines_of(slurp(d / "case.out"));
   ASSERT_FALSE(rep.empty());
