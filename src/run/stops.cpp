@@ -141,14 +141,17 @@ void on_terminate() {
 }
 
 const int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
+// Which of them the process handles: not one that was ignored when it started.
+bool interrupt_handled[3] = {};
 
 void on_interrupt(int sig) {
   zelk_signal = sig;
-  // The second signal ends the process at once.
+  // The second signal ends the process at once; an ignored one stays ignored.
   struct sigaction sa {};
   sa.sa_handler = SIG_DFL;
   sigemptyset(&sa.sa_mask);
-  for (int s : interrupt_signals) sigaction(s, &sa, nullptr);
+  for (int k = 0; k < 3; ++k)
+    if (interrupt_handled[k]) sigaction(interrupt_signals[k], &sa, nullptr);
 }
 
 } // namespace
@@ -178,7 +181,18 @@ void guard_interrupts() {
   for (int s : interrupt_signals) sigaddset(&sa.sa_mask, s);
   // Slow system calls go on after the handler: the run ends at its own next check.
   sa.sa_flags = SA_RESTART;
-  for (int s : interrupt_signals) sigaction(s, &sa, nullptr);
+  // A signal that the parent set to be ignored stays ignored: SIGHUP under nohup or a
+  // batch system, SIGINT of a job started in the background. The disposition seen here
+  // is the parent's: the restart of the process through exec keeps an ignored signal
+  // ignored, and nothing before this point sets one.
+  for (int k = 0; k < 3; ++k) {
+    struct sigaction old {};
+    if (sigaction(interrupt_signals[k], nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) &&
+        old.sa_handler == SIG_IGN)
+      continue;
+    interrupt_handled[k] = true;
+    sigaction(interrupt_signals[k], &sa, nullptr);
+  }
 }
 
 long interrupt_step = -1, interrupt_nsteps = 0;

@@ -44,7 +44,8 @@ void guard_process();
 // and every record written makes one. interrupt_point writes " *** STOP *** RUN
 // INTERRUPTED BY SIGNAL s AT TIME STEP k OF NT." (or "OUTSIDE THE TIME LOOP.") on the
 // report, closes every file, writes "zelk: run interrupted by signal s, see case.out" on
-// standard error and exits with 128 + s.
+// standard error and exits with 128 + s. A signal that is ignored when the process starts
+// (SIGHUP under nohup, SIGINT of a background job) stays ignored.
 extern volatile std::sig_atomic_t zelk_signal;
 extern long interrupt_step, interrupt_nsteps;
 void guard_interrupts();

@@ -269,6 +269,30 @@ TEST(OutputFiles, SignalInTheTimeLoop) {
   }
 }
 
+// A signal that the parent set to be ignored (SIGHUP under nohup, SIGINT of a background
+// job) stays ignored: sent to the run in its time loop it changes nothing, and the run
+// ends as it does alone. The program restarts itself at the start; the ignored signal
+// survives that, and the run still sees it as its parent's setting.
+TEST(OutputFiles, SignalIgnoredByTheParentStaysIgnored) {
+  const reference_run &ref = reference();
+  const std::string head = head_through_first_progress(ref.terminal);
+  ASSERT_FALSE(head.empty());
+  for (int sig : {SIGHUP, SIGINT}) {
+    SCOPED_TRACE(sig);
+    const fs::path d = fresh_dir();
+    write_file(d / "case.in", deck_file(kDeck));
+    held_run h = start_held(d, "case.in", head, {-1, 0, sig});
+    ASSERT_GT(h.pid, 0);
+    ASSERT_EQ(kill(h.pid, sig), 0);
+    const std::string terminal = release(h);
+    EXPECT_EQ(wait_status(h.pid), 0) << slurp(d / "stderr_held.txt");
+    EXPECT_EQ(slurp(d / "stderr_held.txt"), "");
+    EXPECT_EQ(masked(terminal), masked(ref.terminal));
+    EXPECT_EQ(masked(slurp(d / "case.out")), masked(ref.out));
+    fs::remove_all(d);
+  }
+}
+
 // A file-size limit (ulimit -f) below the size of an output: the write past it fails and
 // the run ends as any failed write does, exit 1 and the file with the reason on standard
 // error, the file written up to the limit, and a stop record on the report when another
