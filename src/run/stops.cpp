@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +80,20 @@ long long statm_bytes(int field) {
 
 } // namespace
 
+long long limit_room() {
+  long long room = LLONG_MAX;
+  const struct {
+    int res;
+    int field;
+  } limits[] = {{RLIMIT_AS, 1}, {RLIMIT_DATA, 6}};
+  for (const auto &l : limits) {
+    struct rlimit rl;
+    if (getrlimit(l.res, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) continue;
+    room = std::min(room, static_cast<long long>(rl.rlim_cur) - statm_bytes(l.field));
+  }
+  return std::max(room, 0LL);
+}
+
 memory_room memory_limit() {
   memory_room m{static_cast<long long>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGE_SIZE), "OF THE MEMORY OF THE MACHINE"};
   if (m.bytes <= 0) m.bytes = 1LL << 62;
@@ -110,10 +126,34 @@ long long run_nmesh = 0, run_bytes = 0;
 // Kept free for the record writer when an allocation has failed.
 char *reserve = nullptr;
 
+// The least of the address-space and data limits of the process, as the words of the
+// start-up diagnostic; empty without a limit.
+std::string limit_words() {
+  std::string w;
+  rlim_t least = RLIM_INFINITY;
+  const struct {
+    int res;
+    const char *name;
+  } limits[] = {{RLIMIT_AS, "address-space"}, {RLIMIT_DATA, "data"}};
+  for (const auto &l : limits) {
+    struct rlimit rl;
+    if (getrlimit(l.res, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY || rl.rlim_cur >= least) continue;
+    least = rl.rlim_cur;
+    w = std::string(" under the ") + l.name + " limit of " + std::to_string(static_cast<unsigned long long>(least)) +
+        " bytes";
+  }
+  return w;
+}
+
 void out_of_memory() {
   delete[] reserve;
   reserve = nullptr;
   std::set_new_handler(nullptr);
+  // Before the report is open there is no record to write: the start-up diagnostic.
+  if (!uis_open(ndev.NOUT)) {
+    const std::string w = limit_words();
+    start_fatal("cannot start: an allocation failed" + (w.empty() ? std::string(", the memory is exhausted") : w));
+  }
   stop_memory(run_nmesh, run_bytes, ": AN ALLOCATION FAILED, THE MEMORY IS EXHAUSTED.");
 }
 
@@ -162,9 +202,11 @@ void note_run_memory(long long NMESH, long long bytes) {
 }
 
 void guard_process() {
-  reserve = new char[1 << 20];
+  // The handlers first: the reserve itself may not fit under a tight data limit.
   std::set_new_handler(out_of_memory);
   std::set_terminate(on_terminate);
+  reserve = new (std::nothrow) char[1 << 20];
+  if (!reserve) out_of_memory();
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU}) std::signal(s, on_signal);
   // A write beyond the file-size limit (ulimit -f) fails with EFBIG and ends the run
   // through the checked writes, naming the file, instead of killing the process without

@@ -18,6 +18,9 @@ struct memory_room {
 };
 inline constexpr long long MEMORY_MARGIN = 64LL << 20;
 memory_room memory_limit();
+// What the address-space and data limits of the process leave beside the mappings it
+// holds now, in bytes (LLONG_MAX without a limit).
+long long limit_room();
 // Bytes of the run's arrays for NMESH nodes, NRN radial lines, MSZW wake points and a
 // line-charge table of NQ entries, with NFIELD of the six field components held.
 long long run_array_bytes(long long NMESH, long long NRN, long long MSZW, long long NQ, int NFIELD = 6);

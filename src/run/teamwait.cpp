@@ -19,11 +19,18 @@
 
 #include <omp.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
+#include "run/stops.hpp"
+
+#if defined(__GLIBC__)
+#include <pthread.h>
+#endif
 #if defined(__linux__)
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -55,6 +62,48 @@ void team_wait_setup(char **argv) {
 
 namespace {
 
+// A size as OMP_STACKSIZE gives it: a number with an optional unit B, K, M or G (K when
+// none); 0 when the variable is not set or not such a size.
+long long stack_variable(const char *name) {
+  const char *v = std::getenv(name);
+  if (!v) return 0;
+  char *end = nullptr;
+  const double x = std::strtod(v, &end);
+  if (end == v || !(x > 0.0) || !(x < 1.0e15)) return 0;
+  while (*end == ' ') ++end;
+  double unit = 1024.0;
+  switch (*end) {
+  case 'b': case 'B': unit = 1.0; break;
+  case 'k': case 'K': unit = 1024.0; break;
+  case 'm': case 'M': unit = 1048576.0; break;
+  case 'g': case 'G': unit = 1073741824.0; break;
+  case '\0': break;
+  default: return 0;
+  }
+  return static_cast<long long>(x * unit);
+}
+
+// Bytes that one more thread of the team takes under the limits: its stack as the
+// OpenMP runtime asks for it (OMP_STACKSIZE, or the runtime's own variable), else the
+// larger of the system's default for a new thread and the default of the LLVM runtime
+// (4 MiB), and a margin for its guard page and the runtime's own blocks.
+long long thread_bytes() {
+  long long stack = std::max(stack_variable("OMP_STACKSIZE"),
+                             std::max(stack_variable("GOMP_STACKSIZE"), stack_variable("KMP_STACKSIZE")));
+  if (stack == 0) {
+    stack = 4LL << 20;
+#if defined(__GLIBC__)
+    pthread_attr_t a;
+    std::size_t sz = 0;
+    if (pthread_getattr_default_np(&a) == 0) {
+      if (pthread_attr_getstacksize(&a, &sz) == 0) stack = std::max(stack, static_cast<long long>(sz));
+      pthread_attr_destroy(&a);
+    }
+#endif
+  }
+  return stack + (256LL << 10);
+}
+
 double seconds(clockid_t c) {
   timespec t{};
   clock_gettime(c, &t);
@@ -81,6 +130,14 @@ double busy_seconds() {
 }
 
 } // namespace
+
+void team_fit_limits() {
+  const int want = omp_get_max_threads();
+  const long long room = limit_room();
+  if (want <= 1 || room == LLONG_MAX) return;
+  const long long fit = 1 + room / thread_bytes();
+  if (fit < want) omp_set_num_threads(static_cast<int>(fit));
+}
 
 void team_follow() {
   teamcom_t &T = teamcom;

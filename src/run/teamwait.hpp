@@ -8,6 +8,12 @@
 // in main with its argv; returns only when nothing is to be done or the restart failed.
 void team_wait_setup(char **argv);
 
+// Before the first parallel region: a team whose thread stacks do not fit under the
+// address-space or data limit of the process (ulimit -v, ulimit -d) would end the process
+// in the runtime, which cannot create its threads; the team is cut to the threads whose
+// stacks fit (at least the main thread). The results do not depend on the thread count.
+void team_fit_limits();
+
 // Spin count of the bounded waiting: iterations of the runtime's pause loop.
 inline constexpr const char *TEAM_SPINCOUNT = "30000";
 

@@ -408,6 +408,12 @@ int urecno(int unit) {
 
 std::string uname(int unit) { return get(unit).name; }
 
+bool uis_open(int unit) {
+  // Looked up without adding an entry: asked also when the memory is exhausted.
+  const auto it = table().find(unit);
+  return it != table().end() && (it->second.f || it->second.memory || it->second.input);
+}
+
 void read_fatal(int unit, const std::string &what, const char *group, const char *variable,
                 int line) {
   int ln = line >= 0 ? line : urecno(unit);

@@ -36,6 +36,8 @@ const std::vector<std::string> &umem(int unit);
 // (no space, quota, I/O error, file too large) the process ends at once through
 // write_failed. uclose_files closes every file (the report last) and keeps the units held
 // in memory; uclose_all closes every unit.
+// True when the unit is connected to a file or to memory.
+bool uis_open(int unit);
 void uclose(int unit);
 void uclose_files();
 void uclose_all();

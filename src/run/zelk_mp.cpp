@@ -19,6 +19,7 @@
 #include "run/runseq.hpp"
 #include "run/savefile.hpp"
 #include "run/stops.hpp"
+#include "run/teamwait.hpp"
 #include "run/units.hpp"
 #include "solver/fields.hpp"
 
@@ -82,6 +83,7 @@ int zelk_mp(int argc, char **argv) {
   open_files();
   guard_interrupts();
   term_line("> ZELK_MP_12.5 IS NOW RUNNING. PLEASE WAIT...");
+  team_fit_limits();
   int nthreads = 1;
 #pragma omp parallel
   nthreads = omp_get_num_threads();

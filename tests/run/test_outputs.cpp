@@ -414,6 +414,37 @@ TEST(OutputFiles, AddressSpaceLimit) {
   fs::remove_all(d);
 }
 
+// A data limit (ulimit -d) so tight that the program's reserve for the memory stop, or the
+// stacks of its two threads, do not fit: exit 1 with one line on standard error, a stop
+// record on the report when the report is open. The reserve, allocated before the memory
+// handlers were in place, aborted the process under 4 MiB; the OpenMP runtime, unable to
+// start the second thread, ended it with its own message under 8 MiB.
+TEST(OutputFiles, TightDataLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the memory limit of the process needs a build without sanitizers";
+#endif
+  for (rlim_t mib : {4, 8, 16}) {
+    SCOPED_TRACE(std::to_string(mib) + " MiB");
+    const fs::path d = fresh_dir();
+    write_file(d / "case.in", deck_file(kDeck));
+    EXPECT_EQ(run_now(d, "case.in", {RLIMIT_DATA, mib << 20}), 1);
+    const std::string err = slurp(d / "stderr.txt");
+    const std::vector<std::string> lines = lines_of(err);
+    ASSERT_EQ(lines.size(), 1u) << err;
+    const std::string limit = std::to_string(mib << 20);
+    if (lines[0] == "zelk: run stopped, see case.out") {
+      const std::vector<std::string> rep = lines_of(slurp(d / "case.out"));
+      ASSERT_FALSE(rep.empty());
+      EXPECT_TRUE(std::regex_match(rep.back(), std::regex(" \\*\\*\\* STOP \\*\\*\\* NMESH = .*")))
+          << rep.back();
+    } else {
+      EXPECT_EQ(lines[0], "zelk: cannot start: an allocation failed under the data limit of " + limit + " bytes");
+      EXPECT_FALSE(fs::exists(d / "case.out"));
+    }
+    fs::remove_all(d);
+  }
+}
+
 // Output files that cannot be opened, and a deck that cannot be read, are named with the
 // system's reason; nothing is emptied.
 TEST(OutputFiles, OpenFailuresGiveTheReason) {
