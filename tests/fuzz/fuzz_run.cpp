@@ -19,7 +19,9 @@
 //
 // Good endings: exit 0 after the end block with finite numbers in every output file;
 // exit 1 with "*** STOP ***" or "*** ERROR ***" on the report and the line naming it on
-// standard error; exit 1 with a "zelk: " diagnostic (a fatal read error). Neither good
+// standard error; exit 1 with "zelk: cannot write FILE: reason" (a failed write, with the
+// stop record on the report when another file failed and the record fits); exit 1 with a
+// "zelk: " diagnostic (a fatal read error). Neither good
 // nor bad: a long run cut at the processor-time bound, a large run cut at the memory
 // limit of a sanitized process. Bad endings: a signal, a hang without progress, a
 // sanitizer report, an exit 1 without a message, another exit status, an exit 0 without
@@ -29,6 +31,13 @@
 // number, base deck, processor seconds and ending, in the order of the numbers.
 // The exit status is 0 when no ending was bad. README.md of this folder tells which
 // mutants a pass leaves out and why.
+//
+// Besides its deck, a mutant may meet the edges of the process, drawn from its number like
+// its mutations (one mutant in FSIZE_ONE_IN, and one in HANGUP_ONE_IN): a file-size limit
+// (RLIMIT_FSIZE, 1 KiB to 256 KiB), past which a write must end the run as a failed write
+// (exit 1, "zelk: cannot write FILE: ..." and the stop record on the report when another
+// file failed); and SIGHUP set to be ignored at the start, as nohup does, with hangups
+// sent to the run all through it: an ignored signal must not end it.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -37,6 +46,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -79,11 +89,17 @@ std::string slurp(const fs::path &p) {
   return ss.str();
 }
 
+// One mutant in so many runs under a file-size limit, and one in so many with SIGHUP
+// ignored and hangups sent.
+constexpr std::uint64_t FSIZE_ONE_IN = 8, HANGUP_ONE_IN = 8;
+
 struct job {
   long index = 0;
   pid_t pid = 0;
   fs::path dir;
   std::string deck, what, base;
+  rlim_t fsize = 0;    // file-size limit in bytes, 0 for none
+  bool hangup = false; // SIGHUP ignored from the start, and sent
   // Processor time of the run at the last look, and when it last grew.
   long ticks = -1;
   std::chrono::steady_clock::time_point last_growth, last_look;
@@ -122,6 +138,13 @@ void make_mutant(const options &o, const std::vector<std::string> &texts, long i
   j.base = fs::path(o.decks[d]).filename().string();
   j.what.clear();
   j.deck = mutate_deck(texts[d], rng, j.what);
+  // The edges of the process from a stream of their own, so that a mutant's deck stays
+  // what the same number gave before they were drawn.
+  fuzz_rng edge(o.seed * 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(i) + 0x5EED);
+  j.fsize = edge.below(FSIZE_ONE_IN) == 0 ? rlim_t{1024} << edge.below(9) : 0;
+  j.hangup = edge.below(HANGUP_ONE_IN) == 0;
+  if (j.fsize) j.what += "file-size limit of " + std::to_string(j.fsize) + " bytes\n";
+  if (j.hangup) j.what += "SIGHUP ignored from the start, and sent\n";
 }
 
 pid_t launch(const options &o, const job &j) {
@@ -136,6 +159,13 @@ pid_t launch(const options &o, const job &j) {
   dup2(out, 1);
   dup2(err, 2);
   setpgid(0, 0);
+  // The runner ignores SIGHUP so that a hangup sent before the exec finds it ignored
+  // here too; only a mutant of the hangup edge keeps it so.
+  if (!j.hangup) signal(SIGHUP, SIG_DFL);
+  if (j.fsize) {
+    struct rlimit fl = {j.fsize, j.fsize};
+    setrlimit(RLIMIT_FSIZE, &fl);
+  }
   setenv("OMP_NUM_THREADS", "1", 1);
   setenv("OMP_WAIT_POLICY", "passive", 1);
   // The processor-time bound: SIGXCPU at the soft limit, SIGKILL from the kernel at the
@@ -221,6 +251,19 @@ std::string classify(const options &o, const job &j, int status) {
   }
   if (rc == 1) {
     if (nf) return "bad: NaN or Infinity in the output of a stopped run";
+    // A write the system refused: the file named on standard error, and the report,
+    // when it is not that file, ends with the same words in a stop record.
+    const std::size_t w = err.find("zelk: cannot write ");
+    if (w != std::string::npos) {
+      const std::string line = err.substr(w + 19, err.find('\n', w) - w - 19);
+      const std::string file = line.substr(0, line.find(':'));
+      // The stop record is written where it can be: not past the file-size limit.
+      const std::string stop = " *** STOP *** CANNOT WRITE " + line + "\n";
+      const bool room = j.fsize == 0 || report.size() + stop.size() <= j.fsize;
+      if (file != "case.out" && room && !has(report, stop.c_str()))
+        return "bad: failed write of " + file + " without the stop record";
+      return has(line, strerror(EFBIG)) ? "good: failed write, file-size limit" : "good: failed write";
+    }
     if (has(report, "*** STOP ***") || has(report, "*** ERROR ***")) {
       if (!has(err, "zelk: run stopped, see case.out")) return "bad: stop not named on standard error";
       if (has(report, "GROW WITHOUT BOUND")) return "good: stop on the report, fields grew without bound";
@@ -275,6 +318,9 @@ int main(int argc, char **argv) {
   fs::remove_all(o.work);
   fs::create_directories(o.work);
   if (!o.keep.empty()) fs::create_directories(o.keep);
+  // Hangups are sent to the runs of the hangup edge from their fork on (see launch); the
+  // runner itself goes on when its terminal hangs up.
+  signal(SIGHUP, SIG_IGN);
 
   std::map<std::string, long> counts;
   std::map<long, std::string> listed;
@@ -299,6 +345,9 @@ int main(int argc, char **argv) {
       struct rusage ru {};
       pid_t r = wait4(j.pid, &status, WNOHANG, &ru);
       if (r == 0) {
+        // A run of the hangup edge is sent SIGHUP at every pass of this loop: ignored
+        // from the start, it must end as it would without.
+        if (j.hangup) kill(j.pid, SIGHUP);
         // The safety net: a run whose processor time has not grown for the stall limit
         // is hung (blocked or stopped); a run that computes, however slowly the machine
         // lets it, meets its processor-time bound instead.
