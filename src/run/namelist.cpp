@@ -17,6 +17,7 @@
 namespace {
 
 struct nlin {
+  nlin(int u, const nlgroup *grp) : unit(u), g(grp) {}
   int unit;
   const nlgroup *g;
   const char *var = nullptr; // variable being assigned, for the diagnostic

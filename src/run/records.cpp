@@ -315,6 +315,7 @@ void put_g(std::string &out, float x, int w, int d, int k, std::string_view fmt)
 // ---------------------------------------------------------------- the walk
 
 struct wstate {
+  wstate(std::string_view f, const std::vector<ritem> &it) : fmt(f), items(it) {}
   std::string_view fmt;
   const std::vector<ritem> &items;
   std::size_t next = 0;

@@ -119,10 +119,7 @@ void expect_curve(const std::vector<double> &got, const std::vector<double> &wan
 }
 
 std::string point(float x, float y) {
-  std::vector<ritem> v{{ritem::REAL}, {ritem::REAL}};
-  v[0].r = x;
-  v[1].r = y;
-  return fmt_records("(1X,2G13.5)", v)[0];
+  return fmt_records("(1X,2G13.5)", ritems(x, y))[0];
 }
 
 // Bunch-limited upper frequency for EXPFAC = 20: 0.3 sqrt(2 ln 20) / (2 pi SIG).
@@ -448,8 +445,7 @@ TEST(Spectra, FrameRecords) {
   for (std::size_t k = 0; k < head1.size(); ++k) EXPECT_EQ(f[0].r[k], head1[k]) << "record " << k + 1;
   const float FMAX = static_cast<float>(num(f[0].r[head1.size()].substr(27, 13)));
   EXPECT_NEAR(FMAX, FQ, 1e-4 * FQ);
-  EXPECT_EQ(f[0].r[head1.size()], fmt_records("(1X,A,2G13.5)", {{ritem::TEXT, 0, 0, false, " SET LIMIT X "},
-                                                               {ritem::REAL, 0, 0.0f}, {ritem::REAL, 0, FMAX}})[0]);
+  EXPECT_EQ(f[0].r[head1.size()], fmt_records("(1X,A,2G13.5)", ritems(" SET LIMIT X ", 0.0f, FMAX))[0]);
   // Frame 1: the curve, " JOIN ", the bunch spectrum, its legend, the zero line.
   const double M = f[0].y[0]; // the peak of dk/df, at f = 0
   std::size_t k = f[0].after;
