@@ -7,7 +7,7 @@
 // In relative input (LADD) every point after the first is an increment to the point
 // before it; the end of a circle is taken from the start point before its marker, the
 // centre of an ellipse from the start point and the end of an ellipse from the centre.
-#include "run/geomlines.hpp"
+#include "run/driver/geomlines.hpp"
 
 #include <algorithm>
 #include <cfloat>

@@ -11,7 +11,7 @@
 // Transverse wake (Panofsky-Wenzel): dWt/ds = -dWz/dr, and the dipole Wz grows as r, so
 // dWz/dr = Wz/RW on the wake line; integrated as a running sum over the samples and
 // taken at the middle of each step.
-#include "run/completion.hpp"
+#include "run/driver/completion.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The time loop of a run: one field step of the run's azimuthal mode and one step of
 // its wake integration per time step, progress lines on the terminal at every tenth of
 // the steps, the stop test of the CPU-time monitor and the field-line snapshots.
-#include "run/timeloop.hpp"
+#include "run/driver/timeloop.hpp"
 
 #include <algorithm>
 #include <cmath>
