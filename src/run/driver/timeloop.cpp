@@ -11,7 +11,7 @@
 #include "run/constants.hpp"
 #include "run/params.hpp"
 #include "run/records.hpp"
-#include "run/stops.hpp"
+#include "run/interrupts.hpp"
 #include "run/units.hpp"
 #include "solver/fields.hpp"
 #include "solver/step.hpp"

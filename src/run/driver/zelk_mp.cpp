@@ -18,6 +18,7 @@
 #include "run/records.hpp"
 #include "run/driver/runseq.hpp"
 #include "run/driver/savefile.hpp"
+#include "run/interrupts.hpp"
 #include "run/stops.hpp"
 #include "run/units.hpp"
 #include "solver/fields.hpp"
