@@ -24,35 +24,20 @@ struct ritem {
   float r = 0.0f;
   bool l = false;
   std::string a;
+  ritem() = default;
+  explicit ritem(long x) : kind(INT), i(x) {}
+  explicit ritem(float x) : kind(REAL), r(x) {}
+  explicit ritem(bool x) : kind(LOG), l(x) {}
+  explicit ritem(std::string_view x) : kind(TEXT), a(x) {}
 };
 
 // Flatten the arguments of a write into items; arrays are taken element by element.
-inline void ritems_add(std::vector<ritem> &v, long x) {
-  ritem it;
-  it.kind = ritem::INT;
-  it.i = x;
-  v.push_back(it);
-}
-inline void ritems_add(std::vector<ritem> &v, int x) { ritems_add(v, static_cast<long>(x)); }
-inline void ritems_add(std::vector<ritem> &v, float x) {
-  ritem it;
-  it.kind = ritem::REAL;
-  it.r = x;
-  v.push_back(it);
-}
-inline void ritems_add(std::vector<ritem> &v, double x) { ritems_add(v, static_cast<float>(x)); }
-inline void ritems_add(std::vector<ritem> &v, bool x) {
-  ritem it;
-  it.kind = ritem::LOG;
-  it.l = x;
-  v.push_back(it);
-}
-inline void ritems_add(std::vector<ritem> &v, std::string_view s) {
-  ritem it;
-  it.kind = ritem::TEXT;
-  it.a = std::string(s);
-  v.push_back(it);
-}
+inline void ritems_add(std::vector<ritem> &v, long x) { v.emplace_back(x); }
+inline void ritems_add(std::vector<ritem> &v, int x) { v.emplace_back(static_cast<long>(x)); }
+inline void ritems_add(std::vector<ritem> &v, float x) { v.emplace_back(x); }
+inline void ritems_add(std::vector<ritem> &v, double x) { v.emplace_back(static_cast<float>(x)); }
+inline void ritems_add(std::vector<ritem> &v, bool x) { v.emplace_back(x); }
+inline void ritems_add(std::vector<ritem> &v, std::string_view s) { v.emplace_back(s); }
 inline void ritems_add(std::vector<ritem> &v, const std::string &s) { ritems_add(v, std::string_view(s)); }
 inline void ritems_add(std::vector<ritem> &v, const char *s) { ritems_add(v, std::string_view(s)); }
 inline void ritems_add(std::vector<ritem> &v, char c) { ritems_add(v, std::string_view(&c, 1)); }
