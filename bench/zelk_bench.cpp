@@ -9,7 +9,7 @@
 #include <string>
 
 #include "run/teamwait.hpp"
-#include "run/timeloop.hpp"
+#include "run/driver/timeloop.hpp"
 #include "../tests/solver/deckrun.hpp"
 
 int main(int argc, char **argv) {

@@ -4,7 +4,7 @@
 // they are; a test that needs them allocates them itself.
 #pragma once
 #include "geometry/mesh.hpp"
-#include "run/deck.hpp"
+#include "run/driver/deck.hpp"
 #include "run/params.hpp"
 #include "solver/fields.hpp"
 

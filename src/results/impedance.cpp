@@ -98,10 +98,10 @@ long long int_limited(float v, long long lo, long long hi) {
 }
 
 // Label row of a frame (1 .. 3) of a spectrum of the given kind; 0: no such frame.
-int label_of(int KIND, int frame, int MROT) {
+int label_of(spectrum_kind KIND, int frame, int MROT) {
   static const int rows[7][3] = {
       {0, 0, 0}, {1, 2, 15}, {3, 4, 16}, {5, 6, 17}, {9, 10, 19}, {11, 12, 0}, {13, 14, 0}};
-  if (KIND == 3 && MROT != 0) {
+  if (KIND == SPEC_LONGITUDINAL && MROT != 0) {
     // Dipole units; higher modes take the dipole labels.
     static const int dip[3] = {7, 8, 18};
     return dip[frame - 1];
@@ -153,147 +153,203 @@ float bessi0(float X) {
   return lim(e / std::sqrt(static_cast<double>(ax)) * i0_large_poly(ax));
 }
 
-void zplot(const fix1<std::string, 10> &TITLE, const arr1<float> &W, int NN, int KIND,
-           float CUTOFF, float FACTOR) {
-  if (KIND < 1 || KIND > 6) return;
+namespace {
+
+// A spectrum of NF points: the frequencies FR (GHz) up to FMAX in steps DF, the two
+// curves of frames 1 and 2 (real and imaginary impedance in kOhm, or the loss spectrum
+// in V/pC/GHz and its integral, the loss factor up to FR, in V/pC), the integrated
+// impedance of frame 3, the bunch spectrum exp(-u^2) of the loss spectra and the peak
+// M of the first curve (at least 0).
+struct spectrum_t {
+  float FMAX = 0.0f, DF = 0.0f;
+  arr1<float> FR{NF}, ZR{NF}, ZI{NF}, ZINT{NF, 0.0f}, BS{NF, 0.0f};
+  float M = 0.0f;
+  bool frame3 = false;
+};
+
+bool is_loss(spectrum_kind KIND) { return KIND == SPEC_LOSS || KIND == SPEC_LOSS_LOG; }
+
+// Frequency range (GHz): FQ where the Gaussian bunch spectrum has fallen by EXPFAC
+// (0.3 is c in m/ns to one figure), FN the highest frequency that DDZ resolves; a
+// CUTOFF between 0.001 and FN replaces both.
+void spectrum_range(float CUTOFF, spectrum_t &sp) {
   const float PI = cons.PI, CLIGHT = cons.CLIGHT;
   const float SIG = latc.SIG, DDZ = latc.DDZ;
-  const int MROT = wpl.MROT;
-  const bool loss = KIND == 5 || KIND == 6;
-
-  // Frequency range (GHz): FQ where the Gaussian bunch spectrum has fallen by EXPFAC
-  // (0.3 is c in m/ns to one figure), FN the highest frequency that DDZ resolves.
   const float FQ = 0.3f * std::sqrt(2.0f * std::log(expfr.EXPFAC)) / (2.0f * PI * SIG);
   const float FN = CLIGHT * 5.0E-10f / DDZ;
   float FMAX = FQ < FN ? FQ : FN;
   if (CUTOFF > 0.001f && CUTOFF < FN) FMAX = CUTOFF;
-  const float DF = FMAX / static_cast<float>(NF);
-  // Sample step in ns and in s.
+  sp.FMAX = FMAX;
+  sp.DF = FMAX / static_cast<float>(NF);
+}
+
+// Placing of the wake in the window: wake sample j sits at window position NPAD + j, so
+// that the bunch centre (sample NSTART + 1) falls on the middle of the NTOT positions.
+struct placing_t {
+  long long NPAD = 0, NTOT = 0;
+  long nn = 0; // samples held
+  long j0 = 1; // first sample with weight (positions below 1 weigh nothing)
+};
+placing_t placing(const arr1<float> &W, int NN) {
+  placing_t p;
+  const long long NSTART = int_limited(cals.SIGCUT * latc.SIG / latc.DDZ + 0.5f, -(1LL << 40), 1LL << 40);
+  p.NPAD = static_cast<long long>(NN) - 2 * NSTART - 1;
+  if (crbw.LCRBW) p.NPAD += 2 * (static_cast<long long>(crbw.ISEP) - latc.NZ);
+  p.NTOT = NN + p.NPAD;
+  p.nn = NN < W.size() ? NN : W.size();
+  p.j0 = p.NPAD >= 0 ? 1 : static_cast<long>(1 - p.NPAD);
+  return p;
+}
+
+// Weight of wake sample j: the window value WIN(NPAD + j) with LWNDW, else 1; the window
+// argument x runs from -1 to 1 over the NTOT positions by repeated addition of its step.
+arr1<float> sample_weights(const placing_t &p) {
+  arr1<float> wj(p.nn > 0 ? p.nn : 0, 0.0f);
+  if (!ffts.LWNDW || p.NTOT == 1) {
+    for (long j = p.j0; j <= p.nn; ++j) wj(j) = 1.0f;
+    return wj;
+  }
+  const window_t win(wfun.NWFUN, wfun.ALPHA);
+  const float step = 2.0f / static_cast<float>(p.NTOT - 1);
+  const long long m0 = p.NPAD + p.j0;
+  const long long m1 = p.NPAD + p.nn;
+  float x = -1.0f;
+  for (long long m = 1; m <= m1; ++m) {
+    if (m >= m0) wj(static_cast<long>(m - p.NPAD)) = win(x);
+    const float xn = x + step;
+    if (xn == x) {
+      // The step no longer moves x: every later position has the same weight.
+      const float v = win(x);
+      for (long long mm = m + 1 > m0 ? m + 1 : m0; mm <= m1; ++mm) wj(static_cast<long>(mm - p.NPAD)) = v;
+      break;
+    }
+    x = xn;
+  }
+  return wj;
+}
+
+// The windowed Fourier sum of the wake (V/C) in kOhm,
+//   Z(f) = -0.001 * FACT * DTS * sum_j SIGN*W(j)*wj(j) * exp(-i 2 pi f t_j),
+// t_j (ns) counted from the bunch centre at the middle of the window; sample step DT in
+// ns, DTS in s. SIGN reverses the azimuthal wake, FACT is the dipole factor.
+void fourier_sum(const arr1<float> &W, const placing_t &p, const arr1<float> &wj, float SIGN,
+                 float FACT, spectrum_t &sp) {
+  const float PI = cons.PI, CLIGHT = cons.CLIGHT;
+  const float DDZ = latc.DDZ;
   const float DT = DDZ / (CLIGHT * 1.0E-9f);
   const float DTS = DT * 1.0E-9f;
-
-  // Factor and sign.
-  const float FACT = MROT == 0 ? 1.0f : FACTOR;
-  const float SIGN = KIND == 1 ? -1.0f : 1.0f;
-
-  // Window: wake sample j sits at window position NPAD + j, so that the bunch
-  // centre (sample NSTART + 1) falls on the middle of the NTOT positions. Positions
-  // below 1 (a wake shorter than the bunch) weigh nothing.
-  const long long NSTART = int_limited(cals.SIGCUT * SIG / DDZ + 0.5f, -(1LL << 40), 1LL << 40);
-  long long NPAD = static_cast<long long>(NN) - 2 * NSTART - 1;
-  if (crbw.LCRBW) NPAD += 2 * (static_cast<long long>(crbw.ISEP) - latc.NZ);
-  const long long NTOT = NN + NPAD;
-  if (NTOT <= 0) {
-    rec(ndev.NOUT, "(1X,A)", "*** SKIP *** WAKE TOO SHORT FOR THE SPECTRUM");
-    return;
-  }
-  const long nn = NN < W.size() ? NN : W.size(); // samples held
-  const long j0 = NPAD >= 0 ? 1 : static_cast<long>(1 - NPAD); // first sample with weight
-  arr1<float> wj(nn > 0 ? nn : 0, 0.0f); // weight of sample j: WIN(NPAD + j)
-  if (!ffts.LWNDW || NTOT == 1) {
-    for (long j = j0; j <= nn; ++j) wj(j) = 1.0f;
-  } else {
-    const window_t win(wfun.NWFUN, wfun.ALPHA);
-    const float step = 2.0f / static_cast<float>(NTOT - 1);
-    const long long m0 = NPAD + j0;
-    const long long m1 = NPAD + nn;
-    float x = -1.0f; // advanced by repeated addition
-    for (long long m = 1; m <= m1; ++m) {
-      if (m >= m0) wj(static_cast<long>(m - NPAD)) = win(x);
-      const float xn = x + step;
-      if (xn == x) {
-        // The step no longer moves x: every later position has the same weight.
-        const float v = win(x);
-        for (long long mm = m + 1 > m0 ? m + 1 : m0; mm <= m1; ++mm) wj(static_cast<long>(mm - NPAD)) = v;
-        break;
-      }
-      x = xn;
-    }
-  }
-
-  // Fourier sum; the time origin t = 0 is the bunch centre (ns).
-  arr1<float> ZR(NF), ZI(NF), FR(NF), BS(NF, 0.0f), ZINT(NF, 0.0f);
+  const long nn = p.nn, j0 = p.j0;
   arr1<float> aw(nn > 0 ? nn : 0, 0.0f), tj(nn > 0 ? nn : 0, 0.0f);
-  const float t0 = (static_cast<float>(NPAD) + 0.5f) * DT - static_cast<float>(NTOT) * DT / 2.0f;
+  const float t0 = (static_cast<float>(p.NPAD) + 0.5f) * DT - static_cast<float>(p.NTOT) * DT / 2.0f;
   for (long j = j0; j <= nn; ++j) {
     aw(j) = SIGN * W(j) * wj(j);
     tj(j) = t0 + static_cast<float>(j - 1) * DT;
   }
-  // kOhm for a wake in V/C: 0.001 * DTS * sum.
   const float cr = -0.001f * FACT * DTS;
   const float ci = 0.001f * FACT * DTS;
-  {
-    const float *__restrict a = aw.data();
-    const float *__restrict t = tj.data();
-    float *__restrict zr = ZR.data();
-    float *__restrict zi = ZI.data();
-    const long jlo = j0 - 1, jhi = nn;
+  const float DF = sp.DF;
+  const float *__restrict a = aw.data();
+  const float *__restrict t = tj.data();
+  float *__restrict zr = sp.ZR.data();
+  float *__restrict zi = sp.ZI.data();
+  const long jlo = j0 - 1, jhi = nn;
 #pragma omp parallel for schedule(static)
-    for (int i = 1; i <= NF; ++i) {
-      const float w = 2.0f * PI * static_cast<float>(i - 1) * DF; // rad/ns
-      float sr = 0.0f, si = 0.0f;
-      for (long j = jlo; j < jhi; ++j) {
-        const float p = w * t[j];
-        sr += a[j] * std::cos(p);
-        si += a[j] * std::sin(p);
-      }
-      zr[i - 1] = limf(cr * sr);
-      zi[i - 1] = limf(ci * si);
-    }
-  }
-
-  // Bunch spectrum exp(-u^2/2): impedances divide by it, loss spectra take twice it.
-  for (int i = 1; i <= NF; ++i) FR(i) = static_cast<float>(i - 1) * DF;
   for (int i = 1; i <= NF; ++i) {
-    const float uu = 2.0f * PI * FR(i) * SIG / (CLIGHT * 1.0E-9f);
+    const float w = 2.0f * PI * static_cast<float>(i - 1) * DF; // rad/ns
+    float sr = 0.0f, si = 0.0f;
+    for (long j = jlo; j < jhi; ++j) {
+      const float ph = w * t[j];
+      sr += a[j] * std::cos(ph);
+      si += a[j] * std::sin(ph);
+    }
+    zr[i - 1] = limf(cr * sr);
+    zi[i - 1] = limf(ci * si);
+  }
+}
+
+// The bunch spectrum exp(-u^2/2), u = 2 pi f SIG/c: impedances are divided by it, loss
+// spectra multiplied by twice it (and keep exp(-u^2) for their frame).
+void bunch_spectrum(bool loss, spectrum_t &sp) {
+  const float PI = cons.PI, CLIGHT = cons.CLIGHT, SIG = latc.SIG;
+  for (int i = 1; i <= NF; ++i) sp.FR(i) = static_cast<float>(i - 1) * sp.DF;
+  for (int i = 1; i <= NF; ++i) {
+    const float uu = 2.0f * PI * sp.FR(i) * SIG / (CLIGHT * 1.0E-9f);
     const float h = uu * uu / 2.0f;
     const float E = std::exp(h);
+    float &ZR = sp.ZR(i), &ZI = sp.ZI(i);
     if (!std::isinf(E)) {
       if (loss) {
         const float f = 2.0f / E;
-        ZR(i) = ZR(i) * f;
-        ZI(i) = ZI(i) * f;
+        ZR = ZR * f;
+        ZI = ZI * f;
       } else {
-        ZR(i) = limf(ZR(i) * E);
-        ZI(i) = limf(ZI(i) * E);
+        ZR = limf(ZR * E);
+        ZI = limf(ZI * E);
       }
     } else {
       // Far above the mesh limit: exp(u^2/2) beyond a float, taken in double.
       const double Ed = std::exp(static_cast<double>(h));
       const double f = loss ? 2.0 / Ed : Ed;
-      ZR(i) = ZR(i) == 0.0f ? ZR(i) : lim(static_cast<double>(ZR(i)) * f);
-      ZI(i) = ZI(i) == 0.0f ? ZI(i) : lim(static_cast<double>(ZI(i)) * f);
+      ZR = ZR == 0.0f ? ZR : lim(static_cast<double>(ZR) * f);
+      ZI = ZI == 0.0f ? ZI : lim(static_cast<double>(ZI) * f);
     }
-    if (loss) BS(i) = std::exp(-(uu * uu));
+    if (loss) sp.BS(i) = std::exp(-(uu * uu));
   }
+}
 
-  // Dipole phase: multiplication by -i.
-  if (MROT == 1 && KIND != 3) {
+// Integral over frequency of the first curve from 0 to FR(i), by the left sum: the loss
+// factor up to FR(i) (into the second curve of a loss spectrum) or the integrated
+// impedance of frame 3.
+void frequency_integral(arr1<float> &Z, spectrum_t &sp) {
+  float s = 0.0f;
+  for (int i = 1; i <= NF; ++i) {
+    s = limf(s + sp.ZR(i));
+    Z(i) = limf(sp.DF * s);
+  }
+}
+
+// The spectrum of KIND from the wake W of NN samples; false when the wake is too short
+// to hold the bunch centre.
+bool spectrum_of(const arr1<float> &W, int NN, spectrum_kind KIND, float CUTOFF, float FACTOR,
+                 spectrum_t &sp) {
+  const int MROT = wpl.MROT;
+  const bool loss = is_loss(KIND);
+  spectrum_range(CUTOFF, sp);
+  const placing_t p = placing(W, NN);
+  if (p.NTOT <= 0) return false;
+  const float FACT = MROT == 0 ? 1.0f : FACTOR;
+  const float SIGN = KIND == SPEC_AZIMUTHAL ? -1.0f : 1.0f;
+  fourier_sum(W, p, sample_weights(p), SIGN, FACT, sp);
+  bunch_spectrum(loss, sp);
+  // Dipole phase of the transverse kinds: multiplication by -i.
+  if (MROT == 1 && KIND != SPEC_LONGITUDINAL) {
     for (int i = 1; i <= NF; ++i) {
-      const float r = ZR(i);
-      ZR(i) = ZI(i);
-      ZI(i) = -r;
+      const float r = sp.ZR(i);
+      sp.ZR(i) = sp.ZI(i);
+      sp.ZI(i) = -r;
     }
   }
-
-  // Integrals over frequency: the loss factor up to FR(i), or the integrated impedance.
-  const bool frame3 = !loss && intr.LINTZ;
-  if (loss || frame3) {
-    arr1<float> &Z = loss ? ZI : ZINT;
-    float s = 0.0f;
-    for (int i = 1; i <= NF; ++i) {
-      s = limf(s + ZR(i));
-      Z(i) = limf(DF * s);
-    }
-  }
-
-  // Peak of the real part, at least 0.
-  float M = 0.0f;
+  sp.frame3 = !loss && intr.LINTZ;
+  if (loss) frequency_integral(sp.ZI, sp);
+  else if (sp.frame3) frequency_integral(sp.ZINT, sp);
+  sp.M = 0.0f;
   for (int i = 1; i <= NF; ++i)
-    if (ZR(i) > M) M = ZR(i);
+    if (sp.ZR(i) > sp.M) sp.M = sp.ZR(i);
+  return true;
+}
 
-  // The frames.
-  spectrum_frame(TITLE, label_of(KIND, 1, MROT), FR, ZR, FMAX, BS, M);
-  spectrum_frame(TITLE, label_of(KIND, 2, MROT), FR, ZI, FMAX, BS, M);
-  if (frame3) spectrum_frame(TITLE, label_of(KIND, 3, MROT), FR, ZINT, FMAX, BS, M);
+} // namespace
+
+void zplot(const fix1<std::string, 10> &TITLE, const arr1<float> &W, int NN, spectrum_kind KIND,
+           float CUTOFF, float FACTOR) {
+  if (KIND < SPEC_AZIMUTHAL || KIND > SPEC_LOSS_LOG) return;
+  spectrum_t sp;
+  if (!spectrum_of(W, NN, KIND, CUTOFF, FACTOR, sp)) {
+    rec(ndev.NOUT, "(1X,A)", "*** SKIP *** WAKE TOO SHORT FOR THE SPECTRUM");
+    return;
+  }
+  const int MROT = wpl.MROT;
+  spectrum_frame(TITLE, label_of(KIND, 1, MROT), sp.FR, sp.ZR, sp.FMAX, sp.BS, sp.M);
+  spectrum_frame(TITLE, label_of(KIND, 2, MROT), sp.FR, sp.ZI, sp.FMAX, sp.BS, sp.M);
+  if (sp.frame3) spectrum_frame(TITLE, label_of(KIND, 3, MROT), sp.FR, sp.ZINT, sp.FMAX, sp.BS, sp.M);
 }

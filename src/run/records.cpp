@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "run/constants.hpp"
+#include "run/interrupts.hpp"
 #include "run/units.hpp"
 
 namespace {
@@ -315,6 +316,7 @@ void put_g(std::string &out, float x, int w, int d, int k, std::string_view fmt)
 // ---------------------------------------------------------------- the walk
 
 struct wstate {
+  wstate(std::string_view f, const std::vector<ritem> &it) : fmt(f), items(it) {}
   std::string_view fmt;
   const std::vector<ritem> &items;
   std::size_t next = 0;
@@ -438,11 +440,19 @@ std::vector<std::string> fmt_records(std::string_view fmt, const std::vector<rit
   return std::move(st.recs);
 }
 
+namespace {
+// One record onto the unit; a signal that asked the run to end is taken before it.
+void put(int unit, const std::string &r) {
+  if (zelk_signal != 0) interrupt_point();
+  uput(unit, r);
+}
+} // namespace
+
 void rec_items(int unit, std::string_view fmt, const std::vector<ritem> &items) {
-  for (const std::string &r : fmt_records(fmt, items)) uput(unit, r);
+  for (const std::string &r : fmt_records(fmt, items)) put(unit, r);
 }
 
-void term_line(const std::string &text) { uput(NTERM, " " + text); }
+void term_line(const std::string &text) { put(NTERM, " " + text); }
 
 std::string padto(std::string_view s, std::size_t n) {
   std::string r(s.substr(0, std::min(s.size(), n)));

@@ -1,7 +1,6 @@
 // The stop of a run on an input that the program cannot use: one record on the report,
 // " *** STOP *** NAME = value why", then the end of the process with exit status 1.
 #pragma once
-#include <csignal>
 #include <string>
 
 [[noreturn]] void stop_int(const std::string &name, long value, const std::string &why);
@@ -39,22 +38,3 @@ void note_run_memory(long long NMESH, long long bytes);
 // the run needs; a fatal signal flushes the report first. SIGXFSZ is ignored, so that a
 // write past the file-size limit fails with EFBIG and ends the run as a failed write.
 void guard_process();
-
-// Interruption. Once the output files are open, SIGINT, SIGTERM and SIGHUP only set
-// zelk_signal (and restore the default action, so that a second signal ends the process
-// at once); the run ends at the next interrupt check: the time loop makes one at the start
-// of every time step (with the step and the number of steps; step < 0 once it has left),
-// and every record written makes one. interrupt_point writes " *** STOP *** RUN
-// INTERRUPTED BY SIGNAL s AT TIME STEP k OF NT." (or "OUTSIDE THE TIME LOOP.") on the
-// report, closes every file, writes "zelk: run interrupted by signal s, see case.out" on
-// standard error and exits with 128 + s. A signal that is ignored when the process starts
-// (SIGHUP under nohup, SIGINT of a background job) stays ignored.
-extern volatile std::sig_atomic_t zelk_signal;
-extern long interrupt_step, interrupt_nsteps;
-void guard_interrupts();
-void interrupt_point();
-inline void interrupt_check(long step, long nsteps) {
-  interrupt_step = step;
-  interrupt_nsteps = nsteps;
-  if (zelk_signal != 0) interrupt_point();
-}

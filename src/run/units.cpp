@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 #include "run/constants.hpp"
-#include "run/stops.hpp"
 
 namespace {
 
@@ -267,8 +266,6 @@ void uflush_quiet() {
 }
 
 void uput(int unit, const std::string &record) {
-  // A signal that asked the run to end is taken at the next record written.
-  if (zelk_signal != 0) interrupt_point();
   if (unit == NTERM) {
     std::fwrite(record.data(), 1, record.size(), stdout);
     std::fputc('\n', stdout);

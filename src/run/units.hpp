@@ -53,7 +53,8 @@ void uflush_quiet();
 
 // Text output: one record (a line; the newline is added). NTERM is standard output; a
 // line on the terminal also flushes the report, so that the report on the disk follows
-// the run. A signal that asked the run to end is taken here, before the record.
+// the run. (A signal that asked the run to end is taken by the record writer, before
+// the record: run/interrupts.hpp.)
 void uput(int unit, const std::string &record);
 
 // Text input: the next record into rec; false at the end of the unit.

@@ -49,7 +49,9 @@ void napset(int &marker) {
 
 // The field of line i at the witness position during the step, interpolated in time and
 // z from the column j it passes and its neighbours in the direction of travel (jj is j
-// counted in that direction, NZ the last column).
+// counted in that direction, NZ the last column). The weights are those of jmpbm: each
+// component constant over a cell and linear in time between its leap-frog levels
+// (derived beside jmpbm in wake_straight.cpp).
 // Ez sits on the column: the mean over the mesh step completed in a crossing step.
 float ezt(const wkframe_t &f, const wkcomp_t &X, int i, int j, int jj) {
   const float x0 = wkget(X, i, j);
@@ -67,7 +69,8 @@ float eht(const wkframe_t &f, const wkcomp_t &X, int i, int j, int jj) {
   if (jj == NZ) return x0;
   return (x0 + wkget(X, i, j + f.d)) / 2.0f;
 }
-// Hphi and Hr, half a time step apart from E.
+// Hphi and Hr, half a time step before E: an eighth of the time hat of their level
+// lies beyond the crossing of the face (in the crossing step, and in the step after it).
 float ht(const wkframe_t &f, const wkcomp_t &X, int i, int j, int jj) {
   const float x0 = wkget(X, i, j);
   if (f.cross) {
@@ -76,6 +79,23 @@ float ht(const wkframe_t &f, const wkcomp_t &X, int i, int j, int jj) {
   }
   if (f.after && jj >= 2) return (7.0f * x0 + wkget(X, i, j - f.d)) / 8.0f;
   return x0;
+}
+
+// Column j of the step: false when it feeds no witness; else the witness index s, the
+// column jj in the direction of travel, the weight w of the horizontal parts (1/2 at the
+// leg columns IZCF and IZCT: trapezoidal ends) and the witness's sum so far with this
+// step's share of the two pipe lines added, the left one up to IZCF, the right one from
+// IZCT. The line IRWAK between the legs and the legs themselves are the mode's own.
+bool pipe_column(const wkframe_t &f, const wkcomp_t &Ez, int j, int &jj, int &s, float &w,
+                 float &acc) {
+  if (!wkcol(f, j, jj, s)) return false;
+  const int IZCF = wprm.IZCF, IZCT = wprm.IZCT;
+  const float CDT = napprm.CDT;
+  w = (j == IZCF || j == IZCT) ? 0.5f : 1.0f;
+  acc = wzwy_data.wz(s);
+  if (j <= IZCF) acc = acc + w * CDT * ezt(f, Ez, pipes.IRPL, j, jj);
+  if (j >= IZCT) acc = acc + w * CDT * ezt(f, Ez, pipes.IRPR, j, jj);
+  return true;
 }
 
 // The leg factor of a dipole leg: finite, or 0 where a pipe of zero radius leaves it
@@ -97,12 +117,8 @@ void napl1(int KSTEP, int &KX, int NW, const wkfld_t &L) {
   const bool right = IRWAK != IRPR && wprm.IRVLO(2) <= wprm.IRVUP(2);
   for (int j = f.JB; j <= f.JF; ++j) {
     int jj, s;
-    if (!wkcol(f, j, jj, s)) continue;
-    // Trapezoidal ends of the horizontal parts.
-    const float w = (j == IZCF || j == IZCT) ? 0.5f : 1.0f;
-    float acc = wzwy_data.wz(s);
-    if (j <= IZCF) acc = acc + w * CDT * ezt(f, Ez, IRPL, j, jj);
-    if (j >= IZCT) acc = acc + w * CDT * ezt(f, Ez, IRPR, j, jj);
+    float w, acc;
+    if (!pipe_column(f, Ez, j, jj, s, w, acc)) continue;
     if (IZCF < IZCT && IZCF <= j && j <= IZCT) acc = acc + w * CDT * ezt(f, Ez, IRWAK, j, jj);
     // Legs: the cells between the pipe line and IRWAK, walked from the pipe towards
     // IRWAK on the left and back on the right (the signs sit in sfg and slg).
@@ -153,14 +169,26 @@ void napl2(int KSTEP, int &KX, int NW, const wkfld_t &L) {
     const float R = (ht(f, Hr, i, j, jj) + ht(f, Hr, i + 1, j, jj)) / 2.0f;
     PR = P - Z0 * R;
   };
+  // Leg n (1 left at IZCF, 2 right at IZCT) of column j, the lines IRVLO(n) .. IRVUP(n):
+  // the pipe fields of radius b weigh the cell at radius r with G + 1/G and G - 1/G,
+  // G = b/r, scaled by Q = bm/b; g is the leg's weight array (sfg or slg), walked from
+  // the pipe towards IRWAK on the left (sense -1) and back on the right (+1).
+  auto leg = [&](int n, float b, float Q, const arr1<float> &g, float sense, int j, int jj,
+                 float &acc) {
+    for (int i = wprm.IRVLO(n); i <= wprm.IRVUP(n); ++i) {
+      const float r = gr(i) + gdr(i) / 2.0f;
+      const float G = b / r;
+      const float KP = finite_or_0(Q * (G + 1.0f / G)), KM = finite_or_0(Q * (G - 1.0f / G));
+      float E, PR;
+      legs(i, j, jj, E, PR);
+      acc = acc + sense * (g(i) / 2.0f * (KP * E + KM * PR));
+    }
+  };
 
   for (int j = f.JB; j <= f.JF; ++j) {
     int jj, s;
-    if (!wkcol(f, j, jj, s)) continue;
-    const float w = (j == IZCF || j == IZCT) ? 0.5f : 1.0f;
-    float acc = wzwy_data.wz(s);
-    if (j <= IZCF) acc = acc + w * CDT * ezt(f, Ez, IRPL, j, jj);
-    if (j >= IZCT) acc = acc + w * CDT * ezt(f, Ez, IRPR, j, jj);
+    float w, acc;
+    if (!pipe_column(f, Ez, j, jj, s, w, acc)) continue;
     if (IZCF < IZCT && IZCF <= j && j <= IZCT) {
       float Yt;
       const int d = f.d;
@@ -172,24 +200,8 @@ void napl2(int KSTEP, int &KX, int NW, const wkfld_t &L) {
         Yt = (Y(j) + Y(j + d)) / 2.0f;
       acc = acc + w * CDT * (XPX / 2.0f * ezt(f, Ez, IRWAK, j, jj) - XMX / 2.0f * Z0 * Yt);
     }
-    if (j == IZCF && left)
-      for (int i = wprm.IRVLO(1); i <= wprm.IRVUP(1); ++i) {
-        const float r = gr(i) + gdr(i) / 2.0f;
-        const float G = b1 / r;
-        const float KP = finite_or_0(QL * (G + 1.0f / G)), KM = finite_or_0(QL * (G - 1.0f / G));
-        float E, PR;
-        legs(i, j, jj, E, PR);
-        acc = acc - sfg(i) / 2.0f * (KP * E + KM * PR);
-      }
-    if (j == IZCT && right)
-      for (int i = wprm.IRVLO(2); i <= wprm.IRVUP(2); ++i) {
-        const float r = gr(i) + gdr(i) / 2.0f;
-        const float G = b2 / r;
-        const float KP = finite_or_0(QR * (G + 1.0f / G)), KM = finite_or_0(QR * (G - 1.0f / G));
-        float E, PR;
-        legs(i, j, jj, E, PR);
-        acc = acc + slg(i) / 2.0f * (KP * E + KM * PR);
-      }
+    if (j == IZCF && left) leg(1, b1, QL, sfg, -1.0f, j, jj, acc);
+    if (j == IZCT && right) leg(2, b2, QR, slg, 1.0f, j, jj, acc);
     // Unequal pipes: the dipole pipe fields of the two radii differ; the difference is
     // taken along the cells from the axis to IRWAK at the leg of the wider pipe.
     if (unequal && j == JS)

@@ -87,6 +87,27 @@ bool wkcol(const wkframe_t &f, int j, int &jj, int &s) {
   return s >= 1 && s <= f.smax;
 }
 
+// The weights of jmpbm are those of one rule: along the witness path each component is
+// taken constant over a mesh cell z_j .. z_j + DDZ (its cell value: Ez(j) and Hr(j), whose
+// nodes sit at the cell middle z_j + DDZ/2, and the mean (Ephi(j) + Ephi(j + 1))/2 of the
+// two faces that carry Ephi), and linear in time between the leap-frog levels of the
+// field. A field level then weighs with a hat of half-width dt about its own time, of
+// area dt, and the step adds c*dt = CDT times the cell values under that hat.
+//  - E of step KSTEP = k lives at t(k+1), the hat spans t(k) .. t(k+2). The witness
+//    changes cell only at the end of a crossing step, t(k+1): the middle of the hat, so
+//    half of it weighs the cell left and half the cell entered, (Ez(j) + Ez(j + d))/2;
+//    for Ephi the same mean of two cell values, (Ephi(j) + 2*Ephi(j + d) + Ephi(j + 2d))/4.
+//    In every other step the hat lies in one cell.
+//  - H of step k lives at t(k+1/2), half a step before E; its hat spans t(k-1/2) ..
+//    t(k+3/2). A crossing at t(k+1), half a step after the peak, cuts off the triangle
+//    of base dt/2 and height 1/2, an eighth of the area: (7*Hr(j) + Hr(j + d))/8 in the
+//    crossing step. The crossing at t(k), half a step before the peak, gives the step
+//    after a crossing its eighth of the cell left behind: (7*Hr(j) + Hr(j - d))/8.
+// Every cell value thus weighs DDZ in all, as in a midpoint rule over the cells; the
+// interpolation only moves the switch from one cell to the next to the time the witness
+// crosses the face. With MTE = 1 every step is a crossing step and takes only the eighth
+// ahead (the one behind stays with Hr(j)). In the last column (and the first, behind)
+// there is no neighbour cell and the cell value is taken alone.
 void jmpbm(int KSTEP, int &KX, int NW, const wkfld_t &L) {
   const int NZ = latc.NZ;
   const int KMIN = pint.KMIN;

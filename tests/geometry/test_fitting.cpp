@@ -334,8 +334,8 @@ TEST(HitFlags, PlotModeWritesEachMeshPointOnceInPiecesOf1021) {
   // First entry on (1, 1): equal to the carry at the start, not written.
   std::vector<entry> e{{1, 1, 0.0f}, {1, 1, 0.0f}, {2, 1, 1.0f}, {2, 2, 2.0f}};
   run_trace(1, e, n, irl, izl);
-  std::vector<std::string> want{fmt_records("(1X,2G13.5)", {{ritem::REAL, 0, 0.02f}, {ritem::REAL, 0, 0.0f}})[0],
-                                fmt_records("(1X,2G13.5)", {{ritem::REAL, 0, 0.02f}, {ritem::REAL, 0, 0.01f}})[0]};
+  std::vector<std::string> want{fmt_records("(1X,2G13.5)", ritems(0.02f, 0.0f))[0],
+                                fmt_records("(1X,2G13.5)", ritems(0.02f, 0.01f))[0]};
   EXPECT_EQ(umem(ndev.NTOP), want);
   EXPECT_EQ(n, 2);
   EXPECT_EQ(izl, 2);
@@ -370,7 +370,7 @@ TEST(Crossings, FittedBoundaryOfThePillboxInThePlotFile) {
                                        {7, 7}, {7, 6}, {7, 5}, {7, 4}, {8, 4}, {9, 4}, {10, 4}};
   std::vector<std::string> want;
   for (auto &p : pts)
-    want.push_back(fmt_records("(1X,2G13.5)", {{ritem::REAL, 0, p.first * D}, {ritem::REAL, 0, gr(p.second)}})[0]);
+    want.push_back(fmt_records("(1X,2G13.5)", ritems(p.first * D, gr(p.second)))[0]);
   const std::vector<std::string> &got = umem(ndev.NTOP);
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t n = 0; n < want.size(); ++n) EXPECT_EQ(got[n], want[n]) << "record " << n + 1;
@@ -395,7 +395,7 @@ TEST(Crossings, FurtherClosedContourIsFittedAfterTheFirst) {
   hit1(1);
   const std::vector<std::string> &got = umem(ndev.NTOP);
   auto point = [](int iz, int ir) {
-    return fmt_records("(1X,2G13.5)", {{ritem::REAL, 0, iz * D}, {ritem::REAL, 0, gr(ir)}})[0];
+    return fmt_records("(1X,2G13.5)", ritems(iz * D, gr(ir)))[0];
   };
   ASSERT_EQ(got.size(), 21u + 2 + 7);
   EXPECT_EQ(got[20], point(10, 4));

@@ -119,10 +119,7 @@ void expect_curve(const std::vector<double> &got, const std::vector<double> &wan
 }
 
 std::string point(float x, float y) {
-  std::vector<ritem> v{{ritem::REAL}, {ritem::REAL}};
-  v[0].r = x;
-  v[1].r = y;
-  return fmt_records("(1X,2G13.5)", v)[0];
+  return fmt_records("(1X,2G13.5)", ritems(x, y))[0];
 }
 
 // Bunch-limited upper frequency for EXPFAC = 20: 0.3 sqrt(2 ln 20) / (2 pi SIG).
@@ -137,7 +134,7 @@ TEST(Spectra, ResistorHasAFlatImpedanceAndItsKnownLossFactor) {
   ffts.LWNDW = false;
   const double R = 50.0; // Ohm
   const arr1<float> W = resistor_wake(301, R);
-  zplot(title(), W, 301, 3, 0.0f, 7.0f); // a monopole run ignores the factor
+  zplot(title(), W, 301, SPEC_LONGITUDINAL, 0.0f, 7.0f); // a monopole run ignores the factor
   std::vector<frame> f = frames();
   ASSERT_EQ(f.size(), 2u);
   EXPECT_NEAR(fmax_of(f[0]), FQ, 1e-4 * FQ);
@@ -148,7 +145,7 @@ TEST(Spectra, ResistorHasAFlatImpedanceAndItsKnownLossFactor) {
 
   fresh();
   ffts.LWNDW = false;
-  zplot(title(), W, 301, 5, 0.0f, 1.0f);
+  zplot(title(), W, 301, SPEC_LOSS, 0.0f, 1.0f);
   f = frames();
   ASSERT_EQ(f.size(), 2u);
   std::vector<double> dk(NF), k(NF);
@@ -174,29 +171,31 @@ TEST(Spectra, ResistorHasAFlatImpedanceAndItsKnownLossFactor) {
 }
 
 // A single spike d samples behind the bunch centre: Z = -0.001 DTS W exp(-i w d DT) E,
-// with the sign of KIND 1 reversed, the dipole factor, -i for dipole kinds 1, 2, and the
+// with the sign of the azimuthal kind reversed, the dipole factor, -i for the dipole's
+// azimuthal and transverse kinds, and the
 // time origin moved by ISEP - NZ samples for a counter-rotating beam.
 TEST(Spectra, SpikesShowThePhaseSignAndTheTimeOrigin) {
   struct tcase {
-    int kind, mrot;
+    spectrum_kind kind;
+    int mrot;
     float factor;
     int spike;       // sample of the spike
     int shift;       // ISEP - NZ with LCRBW, else 0
     bool lcrbw;
-    double sign;     // -1 for KIND 1
+    double sign;     // -1 for the azimuthal kind
     double fac;      // the factor that applies
     bool minus_i;    // dipole phase
   };
   const tcase cases[] = {
-      {3, 0, 7.0f, 51, 0, false, 1, 1, false},    // at the centre: real, no phase
-      {3, 0, 7.0f, 55, 0, false, 1, 1, false},    // 4 samples behind the centre
-      {1, 0, 1.0f, 55, 0, false, -1, 1, false},   // KIND 1 reverses the sign
-      {4, 0, 1.0f, 47, 0, false, 1, 1, false},    // ahead of the centre
-      {1, 1, 25.0f, 55, 0, false, -1, 25, true},  // dipole azimuthal: -i and the factor
-      {2, 1, 25.0f, 55, 0, false, 1, 25, true},   // dipole transverse
-      {3, 1, 25.0f, 55, 0, false, 1, 25, false},  // dipole longitudinal keeps its phase
-      {3, 0, 1.0f, 48, 3, true, 1, 1, false},     // ISEP - NZ = 3: origin 3 samples ahead
-      {3, 0, 1.0f, 51, 700, true, 1, 1, false},   // NTOT far beyond 2*NN + 4
+      {SPEC_LONGITUDINAL, 0, 7.0f, 51, 0, false, 1, 1, false},     // at the centre: real, no phase
+      {SPEC_LONGITUDINAL, 0, 7.0f, 55, 0, false, 1, 1, false},     // 4 samples behind the centre
+      {SPEC_AZIMUTHAL, 0, 1.0f, 55, 0, false, -1, 1, false},       // the azimuthal sign reversed
+      {SPEC_LONGITUDINAL_LOG, 0, 1.0f, 47, 0, false, 1, 1, false}, // ahead of the centre
+      {SPEC_AZIMUTHAL, 1, 25.0f, 55, 0, false, -1, 25, true},      // dipole azimuthal: -i and the factor
+      {SPEC_TRANSVERSE, 1, 25.0f, 55, 0, false, 1, 25, true},      // dipole transverse
+      {SPEC_LONGITUDINAL, 1, 25.0f, 55, 0, false, 1, 25, false},   // dipole longitudinal keeps its phase
+      {SPEC_LONGITUDINAL, 0, 1.0f, 48, 3, true, 1, 1, false},      // ISEP - NZ = 3: origin 3 samples ahead
+      {SPEC_LONGITUDINAL, 0, 1.0f, 51, 700, true, 1, 1, false},    // NTOT far beyond 2*NN + 4
   };
   const int NN = 301;
   const double DT = 0.001 / C_NS, c = 0.001 * DT * 1e-9, w0 = 1.0e12;
@@ -261,7 +260,7 @@ TEST(Spectra, WindowKindsAndPositions) {
       wfun.ALPHA = t.alpha;
       arr1<float> W = wake(NN);
       W(js) = static_cast<float>(w0);
-      zplot(title(), W, NN, 3, 0.0f, 1.0f);
+      zplot(title(), W, NN, SPEC_LONGITUDINAL, 0.0f, 1.0f);
       const std::vector<frame> f = frames();
       ASSERT_EQ(f.size(), 2u);
       float xf = -1.0f;
@@ -289,7 +288,7 @@ TEST(Spectra, KaiserWindowOfAHugeAlphaStaysFinite) {
   const int NN = 301, js = 52; // one position past the middle
   arr1<float> W = wake(NN);
   W(js) = 1.0e12f;
-  zplot(title(), W, NN, 3, 0.0f, 1.0f);
+  zplot(title(), W, NN, SPEC_LONGITUDINAL, 0.0f, 1.0f);
   const std::vector<frame> f = frames();
   ASSERT_EQ(f.size(), 2u);
   float xf = -1.0f;
@@ -309,7 +308,7 @@ TEST(Spectra, ShortWakes) {
   arr1<float> W = wake(60);
   for (int j = 1; j <= 41; ++j) W(j) = 1.0e15f;
   W(51) = 1.0e12f; // the centre, position 10 of 19: x = 0, Kaiser weight 1
-  zplot(title(), W, 60, 3, 0.0f, 1.0f);
+  zplot(title(), W, 60, SPEC_LONGITUDINAL, 0.0f, 1.0f);
   std::vector<frame> f = frames();
   ASSERT_EQ(f.size(), 2u);
   EXPECT_NEAR(f[0].y[0], -c * 1.0e12, 1e-4 * c * 1.0e12);
@@ -318,13 +317,13 @@ TEST(Spectra, ShortWakes) {
   W = wake(51);
   for (int j = 1; j <= 50; ++j) W(j) = 1.0e15f;
   W(51) = 1.0e12f;
-  zplot(title(), W, 51, 3, 0.0f, 1.0f);
+  zplot(title(), W, 51, SPEC_LONGITUDINAL, 0.0f, 1.0f);
   f = frames();
   ASSERT_EQ(f.size(), 2u);
   expect_curve(f[1].y, std::vector<double>(NF, 0.0), 0.0, "Im Z of the centre sample", 1e-5 * c * 1.0e12);
   EXPECT_NEAR(f[0].y[0], -c * 1.0e12, 1e-4 * c * 1.0e12);
   // NN = 50: NTOT = -1.
-  for (int kind : {3, 5}) {
+  for (spectrum_kind kind : {SPEC_LONGITUDINAL, SPEC_LOSS}) {
     fresh();
     W = wake(50);
     W(10) = 1.0e12f;
@@ -358,7 +357,7 @@ TEST(Spectra, UpperFrequency) {
     cals.SIGCUT = 2.0f;
     arr1<float> W = wake(200);
     W(100) = 1.0f;
-    zplot(title(), W, 200, 3, t.cutoff, 1.0f);
+    zplot(title(), W, 200, SPEC_LONGITUDINAL, t.cutoff, 1.0f);
     const std::vector<frame> f = frames();
     ASSERT_EQ(f.size(), 2u);
     EXPECT_NEAR(fmax_of(f[0]), t.fmax, 1e-4 * t.fmax) << "DDZ " << t.ddz << " CUTOFF " << t.cutoff;
@@ -382,14 +381,14 @@ TEST(Spectra, BesselI0) {
 // A CUTOFF far above the bunch limit: exp(u^2/2) beyond the float range; the impedance
 // is limited to the float range, the loss spectrum goes to 0, nothing is infinite.
 TEST(Spectra, BunchFactorBeyondTheFloatRangeIsLimited) {
-  for (int kind : {3, 5}) {
+  for (spectrum_kind kind : {SPEC_LONGITUDINAL, SPEC_LOSS}) {
     fresh();
     ffts.LWNDW = false;
     intr.LINTZ = true;
     const arr1<float> W = resistor_wake(301, 50.0);
     zplot(title(), W, 301, kind, 140.0f, 1.0f); // u = 29 at 140 GHz: u^2/2 = 430
     const std::vector<frame> f = frames();
-    ASSERT_EQ(f.size(), kind == 3 ? 3u : 2u);
+    ASSERT_EQ(f.size(), kind == SPEC_LONGITUDINAL ? 3u : 2u);
     for (const std::string &s : umem(ndev.NTOP)) {
       ASSERT_EQ(s.find("Inf"), std::string::npos) << s;
       ASSERT_EQ(s.find("NaN"), std::string::npos) << s;
@@ -401,7 +400,7 @@ TEST(Spectra, BunchFactorBeyondTheFloatRangeIsLimited) {
         ASSERT_LE(std::fabs(y), 3.4029e38);
         at_limit = at_limit || std::fabs(y) > 3.4e38;
       }
-    if (kind == 3) {
+    if (kind == SPEC_LONGITUDINAL) {
       EXPECT_TRUE(at_limit);
       EXPECT_NEAR(f[0].y[0], 0.05, 1e-5); // the low frequencies as before
     } else {
@@ -422,7 +421,7 @@ TEST(Spectra, FrameRecords) {
   latc.DDR(5) = 0.003f; // after a zero: not shown
   intr.LINTZ = true;    // a loss spectrum still has two frames
   const arr1<float> W = resistor_wake(301, 50.0);
-  zplot(title(), W, 301, 5, 0.0f, 1.0f);
+  zplot(title(), W, 301, SPEC_LOSS, 0.0f, 1.0f);
   const std::vector<frame> f = frames();
   ASSERT_EQ(f.size(), 2u);
   const recs head1 = {
@@ -448,8 +447,7 @@ TEST(Spectra, FrameRecords) {
   for (std::size_t k = 0; k < head1.size(); ++k) EXPECT_EQ(f[0].r[k], head1[k]) << "record " << k + 1;
   const float FMAX = static_cast<float>(num(f[0].r[head1.size()].substr(27, 13)));
   EXPECT_NEAR(FMAX, FQ, 1e-4 * FQ);
-  EXPECT_EQ(f[0].r[head1.size()], fmt_records("(1X,A,2G13.5)", {{ritem::TEXT, 0, 0, false, " SET LIMIT X "},
-                                                               {ritem::REAL, 0, 0.0f}, {ritem::REAL, 0, FMAX}})[0]);
+  EXPECT_EQ(f[0].r[head1.size()], fmt_records("(1X,A,2G13.5)", ritems(" SET LIMIT X ", 0.0f, FMAX))[0]);
   // Frame 1: the curve, " JOIN ", the bunch spectrum, its legend, the zero line.
   const double M = f[0].y[0]; // the peak of dk/df, at f = 0
   std::size_t k = f[0].after;
@@ -505,14 +503,20 @@ TEST(Spectra, FramesOfEachKind) {
   const fr_t L18 = {"Longitudinal Impedance Integrated upto F", "I02F10101  Re Z2L1df (kWXGHz/m**2)", "  JOIN 1 "};
   const fr_t L19 = {" Long.+Log Impedance Integrated upto F  ", "     I02F10101  Re Z2L1df (kWXGHz)", "  JOIN 1 "};
   struct tcase {
-    int kind, mrot;
+    spectrum_kind kind;
+    int mrot;
     bool lintz;
     std::vector<fr_t> want;
   };
   const tcase cases[] = {
-      {1, 1, true, {L1, L2, L15}}, {2, 1, true, {L3, L4, L16}}, {2, 1, false, {L3, L4}},
-      {3, 0, true, {L5, L6, L17}}, {3, 1, true, {L7, L8, L18}}, {3, 2, true, {L7, L8, L18}},
-      {4, 0, true, {L9, L10, L19}}, {6, 0, true, {L13, L14}},
+      {SPEC_AZIMUTHAL, 1, true, {L1, L2, L15}},
+      {SPEC_TRANSVERSE, 1, true, {L3, L4, L16}},
+      {SPEC_TRANSVERSE, 1, false, {L3, L4}},
+      {SPEC_LONGITUDINAL, 0, true, {L5, L6, L17}},
+      {SPEC_LONGITUDINAL, 1, true, {L7, L8, L18}},
+      {SPEC_LONGITUDINAL, 2, true, {L7, L8, L18}},
+      {SPEC_LONGITUDINAL_LOG, 0, true, {L9, L10, L19}},
+      {SPEC_LOSS_LOG, 0, true, {L13, L14}},
   };
   for (const tcase &t : cases) {
     fresh();
@@ -529,7 +533,7 @@ TEST(Spectra, FramesOfEachKind) {
       ASSERT_LT(f[n].after, f[n].r.size());
       EXPECT_EQ(f[n].r[f[n].after], t.want[n].join) << what;
       // The bunch spectrum follows the first frame of a loss spectrum only.
-      const bool bunch = t.kind == 6 && n == 0;
+      const bool bunch = t.kind == SPEC_LOSS_LOG && n == 0;
       EXPECT_EQ(f[n].r.size(), f[n].after + 1 + (bunch ? NF + 5 : 0) + 4) << what;
     }
   }
@@ -543,7 +547,7 @@ TEST(Spectra, TableBlocksFollowTheFrames) {
     ffts.LSVF = lsvf;
     intr.LINTZ = true;
     const arr1<float> W = resistor_wake(301, 50.0);
-    zplot(title(), W, 301, 3, 0.0f, 1.0f);
+    zplot(title(), W, 301, SPEC_LONGITUDINAL, 0.0f, 1.0f);
     const std::vector<frame> f = frames();
     ASSERT_EQ(f.size(), 3u);
     const recs &tab = umem(ndev.NPOT);
@@ -575,7 +579,7 @@ TEST(Spectra, OneAndEightThreadsWriteTheSameFrames) {
     intr.LINTZ = true;
     wpl.MROT = 1;
     omp_set_num_threads(r == 0 ? 1 : 8);
-    zplot(title(), W, 2001, 1, 0.0f, 3.0f);
+    zplot(title(), W, 2001, SPEC_AZIMUTHAL, 0.0f, 3.0f);
     out[r] = umem(ndev.NTOP);
   }
   omp_set_num_threads(saved);

@@ -15,7 +15,7 @@
 #include "../solver/deckrun.hpp"
 #include "results/shapes.hpp"
 #include "run/plotfile.hpp"
-#include "run/timeloop.hpp"
+#include "run/driver/timeloop.hpp"
 #include "run/units.hpp"
 #include "shape_fixture.hpp"
 

@@ -14,7 +14,7 @@
 #include "../solver/deckrun.hpp"
 #include "../solver/minirun.hpp"
 #include "results/snapshots.hpp"
-#include "run/timeloop.hpp"
+#include "run/driver/timeloop.hpp"
 #include "run/units.hpp"
 #include "shape_fixture.hpp"
 

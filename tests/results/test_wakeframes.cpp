@@ -56,7 +56,7 @@ arr1<float> values(const std::vector<float> &v) {
 }
 
 std::string point(float x, float y) {
-  return fmt_records("(1X,2G13.5)", {{ritem::REAL, 0, x}, {ritem::REAL, 0, y}})[0];
+  return fmt_records("(1X,2G13.5)", ritems(x, y))[0];
 }
 
 const recs header_common = {

@@ -12,7 +12,7 @@
 
 #include "geometry/mesh.hpp"
 #include "run/constants.hpp"
-#include "run/deck.hpp"
+#include "run/driver/deck.hpp"
 #include "run/params.hpp"
 #include "run/units.hpp"
 

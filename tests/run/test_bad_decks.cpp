@@ -17,6 +17,7 @@
 
 #include "deck_test_util.hpp"
 #include "run/records.hpp"
+#include "run/interrupts.hpp"
 #include "run/stops.hpp"
 #include "run_binary.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "../results/wake_fixture.hpp"
 #include "results/wakes.hpp"
-#include "run/completion.hpp"
+#include "run/driver/completion.hpp"
 #include "run_binary.hpp"
 
 namespace {

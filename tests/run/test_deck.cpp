@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "deck_test_util.hpp"
-#include "run/geomlines.hpp"
+#include "run/driver/geomlines.hpp"
 #include "solver/fields.hpp"
 
 namespace {

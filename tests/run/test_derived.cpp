@@ -12,8 +12,8 @@
 
 #include "geometry/mesh.hpp"
 #include "run/constants.hpp"
-#include "run/derived.hpp"
-#include "run/echo.hpp"
+#include "run/driver/derived.hpp"
+#include "run/driver/echo.hpp"
 #include "run/params.hpp"
 #include "run/units.hpp"
 #include "solver/bunch.hpp"

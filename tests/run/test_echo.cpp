@@ -14,8 +14,8 @@
 
 #include "geometry/mesh.hpp"
 #include "run/constants.hpp"
-#include "run/derived.hpp"
-#include "run/echo.hpp"
+#include "run/driver/derived.hpp"
+#include "run/driver/echo.hpp"
 #include "run/params.hpp"
 #include "run/records.hpp"
 #include "run/units.hpp"
@@ -352,7 +352,7 @@ TEST(Echo, PlotGroupStopsOnAnEnhancementFactorOfOneOrLess) {
       continue;
     }
     const recs r = stopped_report(body);
-    const std::string value = fmt_records("(G13.5)", {{ritem::REAL, 0, c.expfac}})[0];
+    const std::string value = fmt_records("(G13.5)", ritems(c.expfac))[0];
     EXPECT_EQ(tail(r, 2), (recs{" WINDOW PARAMETER FOR WIDTH     : ALPHA=   3.0000    ",
                                 " *** STOP *** EXPFAC =" + value + " MUST BE GREATER THAN 1 FOR THE SPECTRA"}))
         << c.expfac;

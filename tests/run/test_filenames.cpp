@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "run/banners.hpp"
-#include "run/filenames.hpp"
+#include "run/driver/filenames.hpp"
 
 TEST(FileNames, FirstPointOfTheDecksOwnName) {
   struct { const char *in, *out; } cases[] = {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "deck_test_util.hpp"
-#include "run/geomlines.hpp"
+#include "run/driver/geomlines.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "run/namelist.hpp"
+#include "run/driver/namelist.hpp"
 #include "run/units.hpp"
 
 namespace {

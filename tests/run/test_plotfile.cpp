@@ -21,7 +21,7 @@ std::vector<std::string> curve(int n) {
   return r;
 }
 
-std::string point(int k) { return fmt_records("(1X,2G13.5)", {{ritem::REAL, 0, float(k)}, {ritem::REAL, 0, 0.0f}})[0]; }
+std::string point(int k) { return fmt_records("(1X,2G13.5)", ritems(float(k), 0.0f))[0]; }
 
 } // namespace
 

@@ -19,8 +19,8 @@
 
 #include "run_binary.hpp"
 #include "run/records.hpp"
-#include "run/savefile.hpp"
-#include "run/timeloop.hpp"
+#include "run/driver/savefile.hpp"
+#include "run/driver/timeloop.hpp"
 #include "../solver/deckrun.hpp"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "geometry/mesh.hpp"
-#include "run/derived.hpp"
+#include "run/driver/derived.hpp"
 #include "run/params.hpp"
 #include "solver/fields.hpp"
 #include "solver/step.hpp"

@@ -13,7 +13,7 @@
 #include "deckrun.hpp"
 #include "wakeline.hpp"
 #include "results/wakes.hpp"
-#include "run/timeloop.hpp"
+#include "run/driver/timeloop.hpp"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "deckrun.hpp"
 #include "solver_state.hpp"
 #include "minirun.hpp"
-#include "run/completion.hpp"
-#include "run/timeloop.hpp"
+#include "run/driver/completion.hpp"
+#include "run/driver/timeloop.hpp"
 #include "run/units.hpp"
 
 namespace {

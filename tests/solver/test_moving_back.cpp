@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "run/timeloop.hpp"
+#include "run/driver/timeloop.hpp"
 #include "deckrun.hpp"
 #include "test_decks.hpp"
 

@@ -16,8 +16,8 @@
 
 #include "deckrun.hpp"
 #include "results/wakes.hpp"
-#include "run/runseq.hpp"
-#include "run/timeloop.hpp"
+#include "run/driver/runseq.hpp"
+#include "run/driver/timeloop.hpp"
 #include "run/units.hpp"
 
 namespace {

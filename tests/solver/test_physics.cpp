@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "run/timeloop.hpp"
+#include "run/driver/timeloop.hpp"
 #include "deckrun.hpp"
 #include "wakeline.hpp"
 

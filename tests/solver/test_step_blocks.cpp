@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/timeloop.hpp"
+#include "run/driver/timeloop.hpp"
 #include "deckrun.hpp"
 #include "solver_state.hpp"
 #include "test_decks.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "minirun.hpp"
-#include "run/timeloop.hpp"
+#include "run/driver/timeloop.hpp"
 
 namespace {
 // The loop over the records as set (mini_setup first).

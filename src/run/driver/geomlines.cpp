@@ -7,7 +7,7 @@
 // In relative input (LADD) every point after the first is an increment to the point
 // before it; the end of a circle is taken from the start point before its marker, the
 // centre of an ellipse from the start point and the end of an ellipse from the centre.
-#include "run/geomlines.hpp"
+#include "run/driver/geomlines.hpp"
 
 #include <algorithm>
 #include <cfloat>
@@ -160,173 +160,223 @@ void read_unused_number() {
 
 } // namespace
 
+namespace {
+
+// The scan of one geometry line by flot: the line, the outputs, the slot of the value
+// being scanned and the state of that value.
+struct flot_t {
+  std::string line;
+  int ncol = NCOLS;
+  float *VAL = nullptr;
+  int *ICODE = nullptr;
+  int *IERR = nullptr;
+  int slot = 1;        // value being scanned
+  bool repeat = false; // ">" came in value 1: value 2 is the count of the group
+  // The value: magnitude, multiplier, sign, decimal position, exponent and its sign.
+  double V = 0.0, M = 10.0;
+  int s = 1, k = 0, e = 0, es = 1;
+  bool digits = false, rz = false, marker = false, expo = false;
+};
+
+void new_value(flot_t &f) {
+  f.V = 0.0;
+  f.M = 10.0;
+  f.s = 1;
+  f.k = 0;
+  f.e = 0;
+  f.es = 1;
+  f.digits = f.rz = f.marker = f.expo = false;
+}
+
+// An illegal character: the message, and the line is bad.
+void illegal(flot_t &f, char ch) {
+  rec(ndev.NOUT, "(A,A1,A1,A1,A,72A1)", " *** ERROR *** ILLEGAL CHARACTER ", "\"",
+      std::string(1, ch), "\"", " IN MESH INPUT LINE --> ", cols72(f.line));
+  *f.IERR = -1;
+}
+
+// The value x of an RZ reference: the index n (1 .. 2000, its sign the sign of the value)
+// and the user value RZ(|n|) with that sign; an entry not given is reported (and the
+// reading stops once all lines are seen).
+void rz_reference(flot_t &f, double x) {
+  const int n = trunc_int(x);
+  // The index is tested before it is negated: -n of the least integer overflows.
+  if (n < -2000 || n > 2000 || n == 0) {
+    rec(ndev.NOUT, "(1X,A,I7,A,72A1)", "*** STOP *** RZ INDEX", n,
+        " IN MESH INPUT LINE --> ", cols72(f.line));
+    zstop();
+  }
+  const int an = n < 0 ? -n : n;
+  const float rzv = var.RZ(an);
+  f.ICODE[f.slot] = n;
+  f.VAL[f.slot] = static_cast<float>(f.s) * rzv;
+  if (rzv == -8888.0f) {
+    rec(ndev.NOUT, "(A,A1,A,I2,A1,A,72A1)", " *** ERROR *** UNGIVEN VARIABLE ", "\"", "RZ",
+        n, "\"", " IN MESH INPUT LINE --> ", cols72(f.line));
+    if (first_ungiven == 0) first_ungiven = an;
+  }
+}
+
+// End of the value in the current slot: its number (a marker has stored its own), the
+// count of a repeat group; false when the line has no further value.
+bool finish(flot_t &f) {
+  if (!f.marker) {
+    // A zero keeps its sign ("-0" is -0.0) without meeting an infinite power of ten.
+    const double x = !f.digits ? 0.0 : f.V == 0.0 ? f.s * 0.0 : f.s * f.V * pow10i(f.es * f.e);
+    if (f.rz) {
+      rz_reference(f, x);
+    } else {
+      // A coordinate beyond the range of a 32-bit real would reach the mesh as infinity.
+      if (!(std::fabs(x) <= static_cast<double>(FLT_MAX))) {
+        rec(ndev.NOUT, "(1X,A,72A1)", "*** STOP *** NUMBER TOO LARGE IN MESH INPUT LINE --> ",
+            cols72(f.line));
+        zstop();
+      }
+      f.VAL[f.slot] = static_cast<float>(x);
+    }
+  }
+  if (f.slot == 2 && f.repeat) f.ICODE[4] = std::max(0, trunc_int(f.VAL[2]));
+  ++f.slot;
+  new_value(f);
+  return f.slot <= 2;
+}
+
+char letter_after(const flot_t &f, int p) { return p + 1 < f.ncol ? f.line[p + 1] : '\0'; }
+
+// A marker CS, CL, ES, EL starting at column p: its code in ICODE(3) and as value 1;
+// false (the line is bad) when the letter after is wrong.
+bool start_marker(flot_t &f, int &p) {
+  const char a = f.line[p], b = letter_after(f, p);
+  if (b != 'S' && b != 'L') {
+    illegal(f, b != '\0' ? b : a);
+    return false;
+  }
+  const int code = a == 'C' ? (b == 'S' ? -1 : -2) : (b == 'S' ? -3 : -4);
+  f.ICODE[3] = code;
+  f.VAL[1] = static_cast<float>(code);
+  f.marker = true;
+  p += 2;
+  return true;
+}
+
+// Column p of an exponent: a signed integer up to the next blank or comma. False when
+// the scan ends.
+bool exponent_column(flot_t &f, int &p) {
+  const char ch = f.line[p];
+  if (ch == ' ' || ch == ',') {
+    if (!finish(f)) return false;
+  } else if (ch == '-') {
+    f.es = -1;
+  } else if (ch >= '0' && ch <= '9') {
+    if (f.e < 100000) f.e = f.e * 10 + (ch - '0');
+  } else if (ch != '+') {
+    rec(ndev.NOUT, "(A,A1,A1,A1,A)", " *** ERROR *** ILLEGAL CHARACTER ", "\"",
+        std::string(1, ch), "\"", " ");
+    zstop();
+  }
+  ++p;
+  return true;
+}
+
+// A digit of the mantissa, before or after the decimal point.
+void mantissa_digit(flot_t &f, int d) {
+  if (f.k == 0) {
+    f.V = f.V * f.M + d;
+  } else {
+    f.V = f.V * f.M + d * pow10i(f.k);
+    --f.k;
+  }
+  f.digits = true;
+}
+
+// An R: RZ opens a reference, R> is taken as the ">" that follows, RC and RE as the
+// marker they start. False when the scan ends.
+bool letter_r(flot_t &f, int &p) {
+  const char b = letter_after(f, p);
+  if (b == 'Z') {
+    f.rz = true;
+    f.digits = true;
+    p += 2;
+    return true;
+  }
+  if (b == '>') {
+    ++p;
+    return true;
+  }
+  if (b == 'C' || b == 'E') {
+    ++p;
+    return start_marker(f, p);
+  }
+  illegal(f, b != '\0' ? b : f.line[p]);
+  return false;
+}
+
+// A ">": in value 1 it opens a repeat group (value 1 stores nothing, value 2 is the
+// count); after value 1 it ends the scan of an ordinary line. False when the scan ends.
+bool repeat_mark(flot_t &f, int &p) {
+  if (f.slot == 1) {
+    f.repeat = true;
+    f.slot = 2;
+    new_value(f);
+    ++p;
+    return true;
+  }
+  if (f.repeat) f.ICODE[4] = std::max(0, trunc_int(f.VAL[2]));
+  return false;
+}
+
+// Column p outside an exponent. False when the scan ends.
+bool value_column(flot_t &f, int &p) {
+  const char ch = f.line[p];
+  if (ch == ' ' || ch == ',') {
+    if ((f.digits || f.rz || f.marker) && !finish(f)) return false;
+  } else if (ch == '+') {
+  } else if (ch == '-') {
+    f.s = -1;
+  } else if (ch == '<') {
+    f.ICODE[4] = -9999;
+    return false;
+  } else if (ch == '.') {
+    f.M = 1.0;
+    f.k = -1;
+  } else if (ch >= '0' && ch <= '9') {
+    mantissa_digit(f, ch - '0');
+  } else if ((ch == 'E' || ch == 'D') && f.digits) {
+    f.expo = true;
+  } else if (ch == 'R') {
+    return letter_r(f, p);
+  } else if (ch == 'C' || ch == 'E') {
+    return start_marker(f, p);
+  } else if (ch == '>') {
+    return repeat_mark(f, p);
+  } else {
+    illegal(f, ch);
+    return false;
+  }
+  ++p;
+  return true;
+}
+
+} // namespace
+
 void flot(const std::string &LINE, int NCOL, float VAL[3], int ICODE[5], int &IERR) {
-  const int ncol = NCOL > 0 ? NCOL : NCOLS;
-  const std::string line = padto(LINE, static_cast<std::size_t>(ncol));
+  flot_t f;
+  f.ncol = NCOL > 0 ? NCOL : NCOLS;
+  f.line = padto(LINE, static_cast<std::size_t>(f.ncol));
+  f.VAL = VAL;
+  f.ICODE = ICODE;
+  f.IERR = &IERR;
   VAL[1] = VAL[2] = 0.0f;
   ICODE[1] = ICODE[2] = ICODE[3] = 0;
   ICODE[4] = -1;
   IERR = 0;
-
-  int slot = 1;        // value being scanned
-  bool repeat = false; // ">" came in value 1: value 2 is the count of the group
-  // State of one value: magnitude, multiplier, sign, decimal position, exponent.
-  double V = 0.0, M = 10.0;
-  int s = 1, k = 0, e = 0, es = 1;
-  bool digits = false, rz = false, marker = false, expo = false;
-
-  auto reset = [&]() {
-    V = 0.0;
-    M = 10.0;
-    s = 1;
-    k = 0;
-    e = 0;
-    es = 1;
-    digits = rz = marker = expo = false;
-  };
-  auto illegal = [&](char ch) {
-    rec(ndev.NOUT, "(A,A1,A1,A1,A,72A1)", " *** ERROR *** ILLEGAL CHARACTER ", "\"",
-        std::string(1, ch), "\"", " IN MESH INPUT LINE --> ", cols72(line));
-    IERR = -1;
-  };
-  // End of the value in the current slot; false when the line has no further value.
-  auto finish = [&]() {
-    if (!marker) {
-      // A zero keeps its sign ("-0" is -0.0) without meeting an infinite power of ten.
-      const double x = !digits ? 0.0 : V == 0.0 ? s * 0.0 : s * V * pow10i(es * e);
-      if (rz) {
-        const int n = trunc_int(x);
-        // The index is tested before it is negated: -n of the least integer overflows.
-        if (n < -2000 || n > 2000 || n == 0) {
-          rec(ndev.NOUT, "(1X,A,I7,A,72A1)", "*** STOP *** RZ INDEX", n,
-              " IN MESH INPUT LINE --> ", cols72(line));
-          zstop();
-        }
-        const int an = n < 0 ? -n : n;
-        const float rzv = var.RZ(an);
-        ICODE[slot] = n;
-        VAL[slot] = static_cast<float>(s) * rzv;
-        if (rzv == -8888.0f) {
-          rec(ndev.NOUT, "(A,A1,A,I2,A1,A,72A1)", " *** ERROR *** UNGIVEN VARIABLE ", "\"", "RZ",
-              n, "\"", " IN MESH INPUT LINE --> ", cols72(line));
-          if (first_ungiven == 0) first_ungiven = an;
-        }
-      } else {
-        // A coordinate beyond the range of a 32-bit real would reach the mesh as infinity.
-        if (!(std::fabs(x) <= static_cast<double>(FLT_MAX))) {
-          rec(ndev.NOUT, "(1X,A,72A1)", "*** STOP *** NUMBER TOO LARGE IN MESH INPUT LINE --> ",
-              cols72(line));
-          zstop();
-        }
-        VAL[slot] = static_cast<float>(x);
-      }
-    }
-    if (slot == 2 && repeat) ICODE[4] = std::max(0, trunc_int(VAL[2]));
-    ++slot;
-    reset();
-    return slot <= 2;
-  };
-  auto letter_after = [&](int p) { return p + 1 < ncol ? line[p + 1] : '\0'; };
-  // A marker CS, CL, ES, EL starting at column p; false when the letter after is wrong.
-  auto start_marker = [&](int &p) {
-    const char a = line[p], b = letter_after(p);
-    if (b != 'S' && b != 'L') {
-      illegal(b != '\0' ? b : a);
-      return false;
-    }
-    const int code = a == 'C' ? (b == 'S' ? -1 : -2) : (b == 'S' ? -3 : -4);
-    ICODE[3] = code;
-    VAL[1] = static_cast<float>(code);
-    marker = true;
-    p += 2;
-    return true;
-  };
-
+  // One column pointer from column 1; each value starts where the one before ended.
   int p = 0;
-  while (p < ncol) {
-    const char ch = line[p];
-    if (expo) {
-      // Exponent: a signed integer up to the next blank or comma.
-      if (ch == ' ' || ch == ',') {
-        if (!finish()) return;
-      } else if (ch == '+') {
-      } else if (ch == '-') {
-        es = -1;
-      } else if (ch >= '0' && ch <= '9') {
-        if (e < 100000) e = e * 10 + (ch - '0');
-      } else {
-        rec(ndev.NOUT, "(A,A1,A1,A1,A)", " *** ERROR *** ILLEGAL CHARACTER ", "\"",
-            std::string(1, ch), "\"", " ");
-        zstop();
-      }
-      ++p;
-      continue;
-    }
-    if (ch == ' ' || ch == ',') {
-      if (digits || rz || marker) {
-        if (!finish()) return;
-      }
-      ++p;
-    } else if (ch == '+') {
-      ++p;
-    } else if (ch == '-') {
-      s = -1;
-      ++p;
-    } else if (ch == '<') {
-      ICODE[4] = -9999;
-      return;
-    } else if (ch == '.') {
-      M = 1.0;
-      k = -1;
-      ++p;
-    } else if (ch >= '0' && ch <= '9') {
-      const int d = ch - '0';
-      if (k == 0) {
-        V = V * M + d;
-      } else {
-        V = V * M + d * pow10i(k);
-        --k;
-      }
-      digits = true;
-      ++p;
-    } else if ((ch == 'E' || ch == 'D') && digits) {
-      expo = true;
-      ++p;
-    } else if (ch == 'R') {
-      const char b = letter_after(p);
-      if (b == 'Z') {
-        rz = true;
-        digits = true;
-        p += 2;
-      } else if (b == '>') {
-        ++p; // taken as the ">" that follows
-      } else if (b == 'C' || b == 'E') {
-        ++p;
-        if (!start_marker(p)) return;
-      } else {
-        illegal(b != '\0' ? b : ch);
-        return;
-      }
-    } else if (ch == 'C' || ch == 'E') {
-      if (!start_marker(p)) return;
-    } else if (ch == '>') {
-      if (slot == 1) {
-        // Opening line: value 1 stores nothing, value 2 is the count.
-        repeat = true;
-        slot = 2;
-        reset();
-        ++p;
-      } else {
-        // After value 1: the scan ends, the line is an ordinary one.
-        if (repeat) ICODE[4] = std::max(0, trunc_int(VAL[2]));
-        return;
-      }
-    } else {
-      illegal(ch);
-      return;
-    }
+  while (p < f.ncol) {
+    const bool go_on = f.expo ? exponent_column(f, p) : value_column(f, p);
+    if (!go_on) return;
   }
-  finish();
+  finish(f);
 }
 
 void inputi(bool LADD, int &NPTS, int &NLINES, int &NLAST, float &ZMAX, float &RMAX) {

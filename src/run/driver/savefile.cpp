@@ -2,7 +2,7 @@
 // and the witness counters in records 1 to 55, each record described once by the list
 // of its items (the saved deck inputs with their places from the deck table); the field
 // records follow (store).
-#include "run/savefile.hpp"
+#include "run/driver/savefile.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "geometry/mesh.hpp"
 #include "geometry/setup.hpp"
 #include "run/constants.hpp"
-#include "run/deck.hpp"
+#include "run/driver/deck.hpp"
 #include "run/params.hpp"
 #include "run/records.hpp"
 #include "run/stops.hpp"

@@ -1,13 +1,13 @@
 // The input deck: namelist groups bound to their homes, their defaults, the reading of
 // the first run and the control lines of the continuation runs.
-#include "run/deck.hpp"
+#include "run/driver/deck.hpp"
 
 #include <algorithm>
 #include <string>
 
 #include "geometry/mesh.hpp"
 #include "run/constants.hpp"
-#include "run/geomlines.hpp"
+#include "run/driver/geomlines.hpp"
 #include "run/params.hpp"
 #include "run/records.hpp"
 #include "run/units.hpp"

@@ -4,7 +4,7 @@
 // end counts as a blank, and '!' starts a comment that runs to the end of its record.
 // Records are taken one at a time and never backed over, so when the end mark has been
 // read the unit stands just after the record that holds it.
-#include "run/namelist.hpp"
+#include "run/driver/namelist.hpp"
 
 #include <cctype>
 #include <climits>
@@ -17,6 +17,7 @@
 namespace {
 
 struct nlin {
+  nlin(int u, const nlgroup *grp) : unit(u), g(grp) {}
   int unit;
   const nlgroup *g;
   const char *var = nullptr; // variable being assigned, for the diagnostic

@@ -1,5 +1,5 @@
 // The name of the input deck and the names of the output files made from it.
-#include "run/filenames.hpp"
+#include "run/driver/filenames.hpp"
 
 #include "run/constants.hpp"
 #include "run/records.hpp"

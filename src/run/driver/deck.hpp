@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "run/namelist.hpp"
+#include "run/driver/namelist.hpp"
 
 // Which routine presets a deck variable with its default.
 enum deck_preset : char {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "geometry/mesh.hpp"
-#include "run/echo.hpp"
+#include "run/driver/echo.hpp"
 #include "run/constants.hpp"
-#include "run/geomlines.hpp"
+#include "run/driver/geomlines.hpp"
 #include "run/params.hpp"
 #include "run/records.hpp"
 #include "run/units.hpp"

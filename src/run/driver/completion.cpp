@@ -11,7 +11,7 @@
 // Transverse wake (Panofsky-Wenzel): dWt/ds = -dWz/dr, and the dipole Wz grows as r, so
 // dWz/dr = Wz/RW on the wake line; integrated as a running sum over the samples and
 // taken at the middle of each step.
-#include "run/completion.hpp"
+#include "run/driver/completion.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -116,10 +116,10 @@ void complete_run() {
   const float FACRW = RW != 0.0f ? FAC / RW : 0.0f;
   const bool LCRBW = crbw.LCRBW;
   const int NN = mp.NW;
-  if (MROT == 1 && mp.LFFTA && !mp.LNAPM1) zplot(mp.TITLE, wy, NN, 1, mp.CUTOFF, FAC);
-  if (MROT == 1 && mp.LFFTT) zplot(mp.TITLE, wt, NN, 2, mp.CUTOFF, FAC);
-  if (mp.LFFTL) zplot(mp.TITLE, wz, NN, 3, mp.CUTOFF, FACRW);
-  if (mp.LSPEC && MROT == 0 && !LCRBW) zplot(mp.TITLE, wz, NN, 5, mp.CUTOFF, 1.0f);
-  if (mp.LFFTL && mp.LOGT) zplot(mp.TITLE, wp, NN, 4, mp.CUTOFF, 1.0f);
-  if (mp.LSPEC && mp.LOGT && !LCRBW) zplot(mp.TITLE, wp, NN, 6, mp.CUTOFF, 1.0f);
+  if (MROT == 1 && mp.LFFTA && !mp.LNAPM1) zplot(mp.TITLE, wy, NN, SPEC_AZIMUTHAL, mp.CUTOFF, FAC);
+  if (MROT == 1 && mp.LFFTT) zplot(mp.TITLE, wt, NN, SPEC_TRANSVERSE, mp.CUTOFF, FAC);
+  if (mp.LFFTL) zplot(mp.TITLE, wz, NN, SPEC_LONGITUDINAL, mp.CUTOFF, FACRW);
+  if (mp.LSPEC && MROT == 0 && !LCRBW) zplot(mp.TITLE, wz, NN, SPEC_LOSS, mp.CUTOFF, 1.0f);
+  if (mp.LFFTL && mp.LOGT) zplot(mp.TITLE, wp, NN, SPEC_LONGITUDINAL_LOG, mp.CUTOFF, 1.0f);
+  if (mp.LSPEC && mp.LOGT && !LCRBW) zplot(mp.TITLE, wp, NN, SPEC_LOSS_LOG, mp.CUTOFF, 1.0f);
 }

@@ -1,7 +1,7 @@
 // The time loop of a run: one field step of the run's azimuthal mode and one step of
 // its wake integration per time step, progress lines on the terminal at every tenth of
 // the steps, the stop test of the CPU-time monitor and the field-line snapshots.
-#include "run/timeloop.hpp"
+#include "run/driver/timeloop.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "run/constants.hpp"
 #include "run/params.hpp"
 #include "run/records.hpp"
-#include "run/stops.hpp"
+#include "run/interrupts.hpp"
 #include "run/units.hpp"
 #include "solver/fields.hpp"
 #include "solver/step.hpp"

@@ -1,7 +1,7 @@
 // Derived run quantities: time steps per mesh step, beam separation, plot size text,
 // wake length and points, time steps, snapshot schedule, cutoff frequency, the array
 // sizes and the allocation of every run array.
-#include "run/derived.hpp"
+#include "run/driver/derived.hpp"
 
 #include <algorithm>
 #include <climits>

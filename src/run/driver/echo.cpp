@@ -1,5 +1,5 @@
 // Report of the inputs: one routine per group, each a heading and its echo lines.
-#include "run/echo.hpp"
+#include "run/driver/echo.hpp"
 
 #include <climits>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "geometry/mesh.hpp"
 #include "run/banners.hpp"
 #include "run/constants.hpp"
-#include "run/derived.hpp"
+#include "run/driver/derived.hpp"
 #include "run/params.hpp"
 #include "run/records.hpp"
 #include "run/stops.hpp"
