@@ -32,12 +32,12 @@ void bhold(int unit, const std::string &name, bool may_fail = false);
 void uopen_in_text(int unit, const std::string &text, const std::string &name = "deck");
 void uopen_mem(int unit);
 const std::vector<std::string> &umem(int unit);
+// True when the unit is connected to a file or to memory.
+bool uis_open(int unit);
 // Every write, flush and close of an output unit is checked: when the system refuses one
 // (no space, quota, I/O error, file too large) the process ends at once through
 // write_failed. uclose_files closes every file (the report last) and keeps the units held
 // in memory; uclose_all closes every unit.
-// True when the unit is connected to a file or to memory.
-bool uis_open(int unit);
 void uclose(int unit);
 void uclose_files();
 void uclose_all();
