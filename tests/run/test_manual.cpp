@@ -1,6 +1,6 @@
 // The user's manual in docs/ kept in step with the program: the group tables of
 // docs/deck.md against the program's table of deck variables, and every complete deck
-// quoted in the manual (a fenced block tagged "deck") run to a normal end.
+// quoted in the manual or the README (a fenced block tagged "deck") run to a normal end.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -142,18 +142,21 @@ TEST(Manual, DeckReferenceMatchesTheProgramsTable) {
   }
 }
 
-// Every block tagged "deck" in docs/*.md is a complete deck that ends normally.
+// Every block tagged "deck" in docs/*.md and in the README is a complete deck that ends
+// normally.
 TEST(Manual, QuotedDecksRunToANormalEnd) {
   ASSERT_TRUE(fs::is_directory(kDocs)) << kDocs;
-  for (const auto &e : fs::directory_iterator(kDocs)) {
-    if (e.path().extension() != ".md") continue;
-    const std::vector<std::string> lines = lines_of(slurp(e.path()));
+  std::vector<fs::path> pages = {fs::path(ZELK_SOURCE_DIR) / "README.md"};
+  for (const auto &e : fs::directory_iterator(kDocs))
+    if (e.path().extension() == ".md") pages.push_back(e.path());
+  for (const fs::path &page : pages) {
+    const std::vector<std::string> lines = lines_of(slurp(page));
     for (std::size_t k = 0; k < lines.size(); ++k) {
       if (trim(lines[k]) != "```deck") continue;
       const std::size_t first = k + 1;
       std::string deck;
       for (++k; k < lines.size() && trim(lines[k]) != "```"; ++k) deck += lines[k] + "\n";
-      SCOPED_TRACE(e.path().filename().string() + " line " + std::to_string(first) + ": " +
+      SCOPED_TRACE(fs::relative(page, ZELK_SOURCE_DIR).string() + " line " + std::to_string(first) + ": " +
                    (first < lines.size() ? lines[first] : ""));
       ASSERT_LT(k, lines.size()) << "the block is not closed";
       const run_result r = run_zelk(deck, "case.in", "case.in", "OMP_NUM_THREADS=2");
