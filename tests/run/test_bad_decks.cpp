@@ -236,14 +236,14 @@ TEST(BadDecks, FieldsThatGrowWithoutBoundBeyondTheReportedWake) {
               " 81. RECOMMENDED MT =      3, LARGEST DDZ/DDR =   2.0000    ");
 }
 
-// Output names: the first point of the deck's own name, beside the deck.
+// Output names: the deck's own name less its last extension, beside the deck.
 TEST(BadDecks, OutputsBesideTheDeck) {
   const struct {
     const char *folder, *arg, *out;
   } cases[] = {
       {"", "./case.in", "case.out"},
       {"runs.v2", "runs.v2/case.in", "runs.v2/case.out"},
-      {"a.b", "a.b/c.d.in", "a.b/c.out"},
+      {"a.b", "a.b/c.d.in", "a.b/c.d.out"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.arg);
@@ -261,6 +261,7 @@ TEST(BadDecks, OutputsBesideTheDeck) {
     EXPECT_FALSE(fs::exists(dir / c.folder / ".out"));
     EXPECT_FALSE(fs::exists(dir / "runs.out"));
     EXPECT_FALSE(fs::exists(dir / "a.out"));
+    EXPECT_FALSE(fs::exists(dir / c.folder / "c.out"));
     fs::remove_all(dir);
   }
 }

@@ -1,25 +1,31 @@
-// Output names follow the first point of the deck's own name and go beside the deck;
-// run-number suffixes.
+// Output names: the deck's name less its last extension, beside the deck; run-number
+// suffixes.
 #include <gtest/gtest.h>
 
 #include "run/banners.hpp"
 #include "run/driver/filenames.hpp"
 
-TEST(FileNames, FirstPointOfTheDecksOwnName) {
+TEST(FileNames, DeckNameLessItsLastExtension) {
   struct { const char *in, *out; } cases[] = {
       {"case.in", "case.out"},
-      {"a.b.in", "a.out"},
+      {"ubt0.05m.in", "ubt0.05m.out"},
+      {"ubt0.1m.in", "ubt0.1m.out"},
+      {"case.v2.in", "case.v2.out"},
+      {"plain", "plain.out"},
+      {"runs.v1/plain", "runs.v1/plain.out"},
+      {"runs.v1/case.in", "runs.v1/case.out"},
       {"./case.in", "./case.out"},
-      {"runs.v2/case.in", "runs.v2/case.out"},
-      {"/tmp/a.b/c.d.in", "/tmp/a.b/c.out"},
-      {"noext", "out"},
-      {"dir.x/noext", "dir.x/out"},
+      {"../plain", "../plain.out"},
+      {"/tmp/a.b/c.d.in", "/tmp/a.b/c.d.out"},
       {"pillbox.", "pillbox.out"},
-      {"../.hidden", "../.out"},
+      // Points that open a name start no extension: two such decks keep apart.
+      {".hidden", ".hidden.out"},
+      {"../.deck.in", "../.deck.out"},
+      {"..deck", "..deck.out"},
   };
   for (auto &c : cases) EXPECT_EQ(output_name(c.in, "out"), c.out) << c.in;
-  EXPECT_EQ(output_name("case.in", "pot"), "case.pot");
-  EXPECT_EQ(output_name("case.in", "top"), "case.top");
+  EXPECT_EQ(output_name("case.v2.in", "pot"), "case.v2.pot");
+  EXPECT_EQ(output_name("plain", "top"), "plain.top");
 }
 
 TEST(FileNames, RunSuffix) {

@@ -145,9 +145,9 @@ TEST(MainProgram, NameFromThePromptAndNamesWithoutPoint) {
   run_result r = run_zelk(deck_file("pillbox_small.in"), "deck", "", "", "deck\n");
   ASSERT_EQ(r.status, 0) << r.err_terminal;
   EXPECT_EQ(r.out_terminal.substr(0, 46), " \n  Please enter the name of the input file.\n ");
-  EXPECT_TRUE(std::filesystem::exists(r.dir / "out"));
-  EXPECT_TRUE(std::filesystem::exists(r.dir / "pot"));
-  EXPECT_TRUE(std::filesystem::exists(r.dir / "top"));
+  EXPECT_TRUE(std::filesystem::exists(r.dir / "deck.out"));
+  EXPECT_TRUE(std::filesystem::exists(r.dir / "deck.pot"));
+  EXPECT_TRUE(std::filesystem::exists(r.dir / "deck.top"));
 }
 
 TEST(MainProgram, MissingDeckIsAFatalReadError) {
@@ -159,14 +159,13 @@ TEST(MainProgram, MissingDeckIsAFatalReadError) {
   run_result e = run_zelk("", "", "");
   EXPECT_EQ(e.status, 1);
   EXPECT_NE(e.err_terminal.find("zelk: no input file name"), std::string::npos) << e.err_terminal;
-  EXPECT_FALSE(std::filesystem::exists(e.dir / "out"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(e.dir), {}), 3) << "stdin, stdout, stderr";
 }
 
 TEST(MainProgram, RefusesToOverwriteTheDeck) {
-  // The report, table or plot file of these names would be the deck itself; "pot" has
-  // no point and gives the names out, pot and top.
+  // The report, table or plot file of these names would be the deck itself.
   const std::string deck = deck_file("pillbox_small.in");
-  for (const char *name : {"case.out", "case.pot", "case.top", "pot"}) {
+  for (const char *name : {"case.out", "case.pot", "case.top", "case.v2.top"}) {
     SCOPED_TRACE(name);
     run_result r = run_zelk(deck, name, name);
     EXPECT_EQ(r.status, 1);

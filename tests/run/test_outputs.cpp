@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include "../quiet_regex.hpp"
 #include <string>
 #include <thread>
@@ -376,6 +377,21 @@ TEST(OutputFiles, OneRunPerOutputName) {
     fs::remove_all(d);
   }
   {
+    SCOPED_TRACE("two decks that differ only after their first point");
+    const fs::path d = fresh_dir();
+    write_file(d / "case.v1.in", deck_file(kDeck));
+    write_file(d / "case.v2.in", deck_file(kDeck));
+    held_run h = start_held(d, "case.v1.in", head);
+    ASSERT_GT(h.pid, 0);
+    EXPECT_EQ(run_now(d, "case.v2.in"), 0) << slurp(d / "stderr.txt");
+    EXPECT_EQ(slurp(d / "case.v2.pot"), ref.pot);
+    release(h);
+    EXPECT_EQ(wait_status(h.pid), 0) << slurp(d / "stderr_held.txt");
+    EXPECT_EQ(slurp(d / "case.v1.pot"), ref.pot);
+    EXPECT_EQ(masked(slurp(d / "case.v1.out")), masked(ref.out));
+    fs::remove_all(d);
+  }
+  {
     SCOPED_TRACE("a run killed outright");
     const fs::path d = fresh_dir();
     write_file(d / "case.in", deck_file(kDeck));
@@ -390,6 +406,45 @@ TEST(OutputFiles, OneRunPerOutputName) {
     EXPECT_EQ(slurp(d / "case.pot"), ref.pot);
     fs::remove_all(d);
   }
+}
+
+// Each deck writes its report, table and plot file under its own name less its last
+// extension, beside it: decks run one after the other in one folder keep every result,
+// and a run holds only the names of its own deck.
+TEST(OutputFiles, NamedAfterTheDeckLessItsLastExtension) {
+  const fs::path d = fresh_dir();
+  fs::create_directories(d / "runs.v1");
+  // Test mode (set-up and echo only) is enough: the names and the title are what counts.
+  std::string deck = deck_file(kDeck);
+  deck.replace(deck.find("LSAV=F"), 6, "LSAV=F, ITEST=1");
+  const std::size_t t0 = deck.find('\n') + 1, t1 = deck.find('\n', t0);
+  struct { const char *deck, *stem; } cases[] = {
+      {"case.in", "case"},           {"ubt0.05m.in", "ubt0.05m"}, {"ubt0.1m.in", "ubt0.1m"},
+      {"case.v2.in", "case.v2"},     {"plain", "plain"},          {"runs.v1/plain", "runs.v1/plain"},
+      {"runs.v1/p.q.in", "runs.v1/p.q"},
+  };
+  std::set<std::string> want = {"stdout.txt", "stderr.txt"};
+  for (auto &c : cases) {
+    const std::string title = std::string("DECK ") + c.deck;
+    write_file(d / c.deck, deck.substr(0, t0) + title + deck.substr(t1));
+    want.insert(c.deck);
+    for (const char *ext : {".out", ".pot", ".top"}) want.insert(std::string(c.stem) + ext);
+  }
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.deck);
+    EXPECT_EQ(run_now(d, c.deck), 0) << slurp(d / "stderr.txt");
+  }
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.deck);
+    const std::string rep = slurp(d / (std::string(c.stem) + ".out"));
+    EXPECT_NE(rep.find(std::string(" * DECK ") + c.deck + " "), std::string::npos) << "the report of another deck";
+    EXPECT_NE(rep.find("ZELK_MP ENDED WITHOUT ERROR"), std::string::npos);
+  }
+  std::set<std::string> got;
+  for (const auto &e : fs::recursive_directory_iterator(d))
+    if (e.is_regular_file()) got.insert(fs::relative(e.path(), d).string());
+  EXPECT_EQ(got, want);
+  fs::remove_all(d);
 }
 
 // Arrays that fit the bare address-space limit but not beside what the program already

@@ -20,14 +20,16 @@ void file_name_specification(int argc, char **argv, std::string &INFILE) {
   while (!INFILE.empty() && INFILE.back() == ' ') INFILE.pop_back();
 }
 
-// Output names, beside the deck: its folder, then its name (after the last "/") up to
-// and including the first point of the name, then the extension; a name without a
-// point gives the bare extension in the deck's folder.
+// Output names, beside the deck: the deck's name less its last extension (the text from
+// the last point of the name after the last "/"), then a point and the extension; a name
+// without a point gets the point and the extension appended. Points that open the name
+// (".deck") start no extension. Two decks whose names differ anywhere before their last
+// extension never share an output file.
 std::string output_name(const std::string &INFILE, const char *ext) {
   const std::size_t slash = INFILE.rfind('/');
   const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t k = INFILE.find('.', base);
-  const std::string head = k == std::string::npos ? INFILE.substr(0, base) : INFILE.substr(0, k + 1);
-  return head + ext;
+  const std::size_t first = INFILE.find_first_not_of('.', base);
+  const std::size_t k = INFILE.rfind('.');
+  const bool has_ext = first != std::string::npos && k != std::string::npos && k > first;
+  return (has_ext ? INFILE.substr(0, k) : INFILE) + "." + ext;
 }
-
