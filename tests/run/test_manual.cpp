@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "run/deck.hpp"
+#include "run/driver/deck.hpp"
 #include "run_binary.hpp"
 
 namespace fs = std::filesystem;
