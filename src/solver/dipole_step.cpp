@@ -5,14 +5,14 @@
 // bunch current entering Ez on the drive ring IRDRIVE.
 //
 //   Faraday, mu0 dH/dt = -curl E, for the mode m = 1 (d/dphi -> factor 1/r):
-//     Hr   -= s3*FACH1*((Ephi(j) - Ephi(j+1)) - cx2*Ez)                cx2 = DDZ/r
-//     Hz   -= 2*s1*FACH1*cx3*(cx5*Ephi(i+1) - cx6*Ephi(i) + Er)         the ring cell of Hz
-//     Hphi -= w*FACH1*(cx1*(Ez(i) - Ez(i+1)) + Er(j+1) - Er(j))         w = 2 in a cut cell
+//     Hr   -= s3*FACH*((Ephi(j) - Ephi(j+1)) - cx2*Ez)                cx2 = DDZ/r
+//     Hz   -= 2*s1*FACH*cx3*(cx5*Ephi(i+1) - cx6*Ephi(i) + Er)         the ring cell of Hz
+//     Hphi -= w*FACH*(cx1*(Ez(i) - Ez(i+1)) + Er(j+1) - Er(j))         w = 2 in a cut cell
 //   Ampere, eps0 dE/dt = curl H - J:
-//     Er   += s1*FACE1*(Hphi(j-1) - Hphi(j) + dx2*Hz)
-//     Ephi += s2*FACE1*(dx3*(Hz(i-1) - Hz(i)) + Hr(j) - Hr(j-1))
-//     Ez   += s3*FACE1*dx4*(dx5*Hphi(i) - Hr - dx6*Hphi(i-1))
-//   FACH1 = dt/(mu0*DDZ), FACE1 = dt/(eps0*DDZ); s1, s2, s3 the edge factors of Er, Ephi,
+//     Er   += s1*FACE*(Hphi(j-1) - Hphi(j) + dx2*Hz)
+//     Ephi += s2*FACE*(dx3*(Hz(i-1) - Hz(i)) + Hr(j) - Hr(j-1))
+//     Ez   += s3*FACE*dx4*(dx5*Hphi(i) - Hr - dx6*Hphi(i-1))
+//   FACH = dt/(mu0*DDZ), FACE = dt/(eps0*DDZ); s1, s2, s3 the edge factors of Er, Ephi,
 //   Ez (1 in vacuum); the beam, a ring of radius gr(IRDRIVE) with the dipole distribution
 //   and line density q (1/m for 1 C), adds -q*dx1/(MTE*EPS0*PI*gr(IRDRIVE)) to Ez.
 //   On the axis Hr = Hphi and Ez = 0 (the mode's field is transverse and uniform there).
@@ -53,10 +53,10 @@ loccom_t loccom;
 // line, the axis), and the open-end columns where they sum the terms in the same order,
 // as single values or eight lines at a time (V a
 // float or a vector of floats). f is the step factor with the edge factor of the node
-// folded in (s*FACH1, s*FACE1, exactly the step factor in vacuum); the values of the line
+// folded in (s*FACH, s*FACE, exactly the step factor in vacuum); the values of the line
 // above are marked u, those of the line below b, those of the next column x and of the
 // column before l.
-//   Faraday, the new Hr, Hz (ring cell, f2 = 2*s*FACH1) and Hphi of line i:
+//   Faraday, the new Hr, Hz (ring cell, f2 = 2*s*FACH) and Hphi of line i:
 template <class V, class F> [[gnu::always_inline]] static inline V hr_upd(V h, F f, V p, V px, V cx2, V z) {
   return h - f * ((p - px) - cx2 * z);
 }
@@ -97,9 +97,6 @@ static void need(arr1<float> &x, int n) {
 void hecoef() {
   const int NR = latc.NR;
   const float DDZ = latc.DDZ;
-  // Update factors dt/(mu0 DDZ) and dt/(eps0 DDZ).
-  loccom.FACH1 = 1.0f / (static_cast<float>(latc.MTE) * cons.Z0);
-  loccom.FACE1 = cons.Z0 / static_cast<float>(latc.MTE);
   cm1_data_t &c = cm1_data;
   for (arr1<float> *x : {&c.cx1, &c.cx2, &c.cx3, &c.cx5, &c.cx6}) {
     need(*x, NR);
@@ -165,7 +162,7 @@ static inline float qsource(int j, int NSTEP) {
 static inline float qdiv() {
   const int IRD = latc.IRDRIVE;
   if (IRD < 2 || IRD > latc.NR || IRD > gr_data.gr.size() || !(gr(IRD) > 0.0f)) return 0.0f;
-  return static_cast<float>(latc.MTE) * cons.EPS0 * cons.PI * gr(IRD);
+  return tstep.FACQ * gr(IRD);
 }
 
 // ------------------------------------------------------------------ left open end
@@ -176,20 +173,18 @@ void heff1(int NSTEP) {
   // Four line densities (1/m) at the sample points of the two histories.
   float r1, r2, r3, r4;
   if (win2.LTAVO) {
-    L.KQ1 = NSTEP - MTE / 2 - 1;
-    L.KQ2 = L.KQ1 + 2 * MTE;
-    chage(1, L.KQ1, r1);
-    chage(1, L.KQ2, r2);
-    if (L.KQ1 - MTE < 0) r3 = 0.0f;
-    else chage(1, L.KQ1 - MTE, r3);
-    chage(1, L.KQ1 + 3 * MTE, r4);
+    const int K1 = NSTEP - MTE / 2 - 1, K2 = K1 + 2 * MTE; // time steps of the bunch shape
+    chage(1, K1, r1);
+    chage(1, K2, r2);
+    if (K1 - MTE < 0) r3 = 0.0f;
+    else chage(1, K1 - MTE, r3);
+    chage(1, K1 + 3 * MTE, r4);
   } else {
-    L.KQ1 = (NSTEP - 2) / MTE;
-    L.KQ2 = (NSTEP - 2 + 2 * MTE) / MTE;
+    const int K1 = (NSTEP - 2) / MTE, K2 = (NSTEP - 2 + 2 * MTE) / MTE; // table entries - 1
     const int K4 = (NSTEP - 2 + 4 * MTE) / MTE;
-    r1 = qkval(L.KQ1 + 1);
-    r2 = qkval(L.KQ2 + 1);
-    r3 = L.KQ1 >= 1 ? qkval(L.KQ1) : 0.0f;
+    r1 = qkval(K1 + 1);
+    r2 = qkval(K2 + 1);
+    r3 = K1 >= 1 ? qkval(K1) : 0.0f;
     r4 = qkval(K4);
   }
   L.Q1 = r1;
@@ -214,17 +209,20 @@ void heff1(int NSTEP) {
   const wkfld_t fld = wkfld_held(); // Hr, Hphi of columns 1 and 2
   for (int i = 1; i <= n; ++i) {
     const float rbm = 2.0f * rb / (gr(i) + gr(i + 1));
-    L.RBM2 = rbm * rbm;
+    const float RBM2 = rbm * rbm;
+    // (rb/gr(i))**2; on the axis (i = 1) only a ring on the axis reaches it, which has no
+    // dipole field, so the value there is never used.
+    float RBR2 = 0.0f;
+    if (i > 1) {
+      const float rbr = rb / gr(i);
+      RBR2 = rbr * rbr;
+    }
     for (int k = 1; k <= 2; ++k) {
-      if (i > 1) {
-        const float rbr = rb / gr(i);
-        L.RBR2 = rbr * rbr;
-      }
       // Uniform inside the ring; outside it (rb/r)**2 with r = gr(i) for Hr and the
       // midpoint for Hphi, in line with their positions.
       float F;
       if (i < IRD) F = L.RBB2 - 1.0f;
-      else F = k == 1 ? L.RBB2 - L.RBR2 : L.RBB2 + L.RBM2;
+      else F = k == 1 ? L.RBB2 - RBR2 : L.RBB2 + RBM2;
       const float x1 = wkget(fld.c[2 + k], i, 1), x2 = wkget(fld.c[2 + k], i, 2);
       const float t1 = ring ? L.CBEAM * d1 * F : 0.0f;
       const float t2 = ring ? L.CBEAM * d2 * F : 0.0f;
@@ -244,20 +242,20 @@ void heff6() {
   const int s1 = std::max(1, NPT + 1 - MTE), s2 = std::max(1, NPT + 1 - 2 * MTE);
   const long b = static_cast<long>(NZ - lfrbk.IZMWL) * NR; // node of line i is b + i
   if (b + n > he_data.h[1].size()) return;
-  const float FACH1 = loccom.FACH1;
+  const float FACH = tstep.FACH;
   arr3<float> &L = stk_data.hvstl, &L1 = stk_data.hvstl1;
   auto E = [&](int c, int i) { return i <= NR ? ev(c, b + i) : 0.0f; };
   // Axis.
   hv(1, b + 1) = 2.0f * L(1, 1, s1) - L1(1, 1, s2);
   hv(2, b + 1) = 2.0f * L(1, 2, s1) - L1(1, 2, s2);
-  hv(3, b + 1) = hz_axis(hv(3, b + 1), FACH1, cm1_data.cx1(1), ev(1, b + 1), E(2, 2));
+  hv(3, b + 1) = hz_axis(hv(3, b + 1), FACH, cm1_data.cx1(1), ev(1, b + 1), E(2, 2));
   // Lines below the right pipe radius, without the metal test.
   for (int i = 2; i <= n; ++i) {
     const long m = b + i;
     if (sjdg(3, m) != 0.0f) hv(1, m) = 2.0f * L(i, 1, s1) - L1(i, 1, s2);
     // The terms of the ring cell in the order this column has always summed them (the
     // last bit of a sum depends on it).
-    hv(3, m) = hv(3, m) - 2.0f * sjdg(1, m) * FACH1 * cm1_data.cx3(i) *
+    hv(3, m) = hv(3, m) - 2.0f * sjdg(1, m) * FACH * cm1_data.cx3(i) *
                               (cm1_data.cx5(i) * E(2, i + 1) + ev(1, m) - cm1_data.cx6(i) * ev(2, m));
     hv(2, m) = 2.0f * L(i, 2, s1) - L1(i, 2, s2);
   }
@@ -329,13 +327,13 @@ enum { HC_ALL, HC_AXIS, HC_REST };
 // ------------------------------------------------------------------ electric update
 
 void heff7(int NSTEP) {
-  const int NR = latc.NR, MTE = latc.MTE;
+  const int NR = latc.NR;
   // Column 1 while the back of the window is there: the lines below the left pipe,
   // the magnetic field of the ghost column 0 from the left delay lines, no metal test.
   const int IRPL = pipes.IRPL;
   if (eline.JBACK > 1 || IRPL <= 1 || lfrbk.IZMWL != 1) return;
   const int n = std::min({IRPL - 1, NR, static_cast<int>(stk_data.hvstk.n1)});
-  const float FACE1 = loccom.FACE1;
+  const float FACE = tstep.FACE;
   const cm2_data_t &d = cm2_data;
   const int IRD = latc.IRDRIVE;
   const float den = qdiv();
@@ -343,21 +341,19 @@ void heff7(int NSTEP) {
     const long m = i; // column 1 is local column 1
     const float GR = left_ghost(1, i), GP = left_ghost(2, i);
     if (i == 1) {
-      ev(1, m) = er_upd(ev(1, m), FACE1, GP, hv(2, m), d.dx2(1), hv(3, m));
-      ev(2, m) = ev(2, m) + FACE1 * (hv(1, m) - d.dx2(1) * hv(3, m) - GR);
+      ev(1, m) = er_upd(ev(1, m), FACE, GP, hv(2, m), d.dx2(1), hv(3, m));
+      ev(2, m) = ev(2, m) + FACE * (hv(1, m) - d.dx2(1) * hv(3, m) - GR);
       continue;
     }
-    ev(1, m) = er_upd(ev(1, m), sjdg(1, m) * FACE1, GP, hv(2, m), d.dx2(i), hv(3, m));
-    ev(2, m) = ep_upd(ev(2, m), sjdg(2, m) * FACE1, d.dx3(i), hv(3, m - 1), hv(3, m), hv(1, m), GR);
+    ev(1, m) = er_upd(ev(1, m), sjdg(1, m) * FACE, GP, hv(2, m), d.dx2(i), hv(3, m));
+    ev(2, m) = ep_upd(ev(2, m), sjdg(2, m) * FACE, d.dx3(i), hv(3, m - 1), hv(3, m), hv(1, m), GR);
     // The terms in the order this column has always summed them (the last bit depends on
     // it); the other columns take ez_upd.
-    ev(3, m) = ev(3, m) + sjdg(3, m) * FACE1 * d.dx4(i) *
+    ev(3, m) = ev(3, m) + sjdg(3, m) * FACE * d.dx4(i) *
                               (d.dx5(i) * hv(2, m) - d.dx6(i) * hv(2, m - 1) - hv(1, m));
     if (i == IRD && sjdg(3, m) != 0.0f && den != 0.0f) {
       const float q = qsource(1, NSTEP);
       ev(3, m) = ev(3, m) - q * d.dx1(IRD) / den;
-      loccom.KQ1 = win2.LTAVO ? NSTEP - MTE / 2 : (NSTEP - 1) / MTE;
-      loccom.QSRC = q;
     }
   }
 }
@@ -484,7 +480,7 @@ struct dip_t {
   static constexpr long PARMIN = 16384;
   static constexpr bool COL1_LATE = true;
   int IRD;
-  float FACH1, FACE1, den, dxd;
+  float FACH, FACE, den, dxd;
   const float *cx1, *cx2, *cx3, *cx5, *cx6;
   const float *dx2, *dx3, *dx4, *dx5, *dx6;
   using sw = sweep_t<dip_t>;
@@ -524,15 +520,15 @@ inline void dip_t::col(const sw &s, int st, int j, const col_t &c, const col_t &
   // Both updates of the column: its plain lines in one pass, then the others.
   const bool both = electric && j < s.J1 && j > s.J0 && NR >= 2;
   if (both) {
-    hcold(NR, m.FACH1, kc, u, Er, Ep, Ez, rx, px, Hr, Hp, Hz, m.cx1, m.cx2, m.cx3, m.cx5, m.cx6, HC_AXIS);
-    hecold(std::min(u.P, NR - 1), m.FACH1, m.FACE1, Er, Ep, Ez, rx, px, Hr, Hp, Hz, rl, pl, m.cx1, m.cx2,
+    hcold(NR, m.FACH, kc, u, Er, Ep, Ez, rx, px, Hr, Hp, Hz, m.cx1, m.cx2, m.cx3, m.cx5, m.cx6, HC_AXIS);
+    hecold(std::min(u.P, NR - 1), m.FACH, m.FACE, Er, Ep, Ez, rx, px, Hr, Hp, Hz, rl, pl, m.cx1, m.cx2,
            m.cx3, m.cx5, m.cx6, m.dx2, m.dx3, m.dx4, m.dx5, m.dx6);
   }
   if (j < s.J1)
-    hcold(NR, m.FACH1, kc, u, Er, Ep, Ez, rx, px, Hr, Hp, Hz, m.cx1, m.cx2, m.cx3, m.cx5, m.cx6,
+    hcold(NR, m.FACH, kc, u, Er, Ep, Ez, rx, px, Hr, Hp, Hz, m.cx1, m.cx2, m.cx3, m.cx5, m.cx6,
           both ? HC_REST : HC_ALL);
   if (electric && j > s.J0) {
-    ecold(NR, m.FACE1, kc, u, Er, Ep, Ez, Hr, Hp, Hz, rl, pl, m.dx2, m.dx3, m.dx4, m.dx5, m.dx6, both);
+    ecold(NR, m.FACE, kc, u, Er, Ep, Ez, Hr, Hp, Hz, rl, pl, m.dx2, m.dx3, m.dx4, m.dx5, m.dx6, both);
     // Source on the drive ring, where its Ez node lies in vacuum.
     if (m.den != 0.0f) {
       const int i = m.IRD - 1;
@@ -556,8 +552,8 @@ void dip_t::open(int NSTEP, dip_t &m) {
   // the columns held with their right neighbour (axis and interior), the electric update
   // and ring source of the columns after JBACK (heff8).
   m.IRD = latc.IRDRIVE;
-  m.FACH1 = loccom.FACH1;
-  m.FACE1 = loccom.FACE1;
+  m.FACH = tstep.FACH;
+  m.FACE = tstep.FACE;
   m.den = qdiv();
   m.dxd = m.den != 0.0f ? cm2_data.dx1(m.IRD) : 0.0f;
   const cm1_data_t &c1 = cm1_data;

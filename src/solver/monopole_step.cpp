@@ -31,10 +31,6 @@
 void mecoef() {
   const int NR = latc.NR;
   const float DDZ = latc.DDZ;
-  const float MTE = static_cast<float>(latc.MTE);
-  parcom.FACE = cons.Z0 / MTE;
-  parcom.FACH = 1.0f / (cons.Z0 * MTE);
-  parcom.FACQ = MTE * cons.EPS0 * cons.PI;
   for (arr1<float> *x : {&cm3_data.ex1, &cm3_data.ex4, &cm3_data.ex5, &cm3_data.ex6})
     if (x->size() < NR) x->alloc(NR);
   // ex1: DDZ over the radial step of the line. ex4: DDZ over the centre radius of the
@@ -209,9 +205,9 @@ void mono_t::open(int NSTEP, mono_t &m) {
   m.col1 = eline.JBACK == 1 && lfrbk.IZMWL == 1;
   for (int n = 0; n < GROUPMAX; ++n) m.Ks[n] = (NSTEP + n - 1) / latc.MTE;
   m.IRD = latc.IRDRIVE;
-  m.FACE = parcom.FACE;
-  m.FACH = parcom.FACH;
-  m.FACQ = parcom.FACQ;
+  m.FACE = tstep.FACE;
+  m.FACH = tstep.FACH;
+  m.FACQ = tstep.FACQ;
   m.ex1 = cm3_data.ex1.data();
   m.ex4 = cm3_data.ex4.data();
   m.ex5 = cm3_data.ex5.data();
