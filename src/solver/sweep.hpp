@@ -13,12 +13,15 @@
 //                 field), on columns held in memory or in private copies;
 //   between       what is done between two steps of a group before the later one reaches
 //                 column 1 (the push of the left delay lines); COL1_LATE when it updates
-//                 column 1 of the earlier step, whose wake line is then taken again;
+//                 column 1 of the earlier step, whose wake line is then taken again. It
+//                 runs on the thread of block 0, which holds column 1 in place (asserted
+//                 where it is called), and may write shared state that only column 1 reads;
 //   close         what follows the sweep.
 #pragma once
 #include <omp.h>
 
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 #include "geometry/mesh.hpp"
@@ -208,6 +211,14 @@ template <class M> [[gnu::always_inline]] inline void sweepS_block(const sweep_t
       bool ele;
       if (!group_updates(g, c, st, ele)) continue;
       if (c == 1 && st >= 1 && s.push) {
+        // The work between the steps writes shared state from inside the thread team: the
+        // left delay lines, loccom and (dipole) the electric field of column 1 in place.
+        // That is safe because column 1 lies in place in block 0: with column 1 in the
+        // window the stored window starts there (group_fits), so column 1 is J0, the first
+        // column of block 0, which has no block on its left and so no private copy of it;
+        // every other block starts 2*S columns on at least (group_blocks), so its halo
+        // never reaches column 1; and nothing else of the sweep reads the left delay lines.
+        assert(t == 0 && s.J0 == 1 && s.IZMWL == 1 && group_slot(g, 1) < 0 && a + S - 1 <= b);
         M::between(s, st);
         if (M::COL1_LATE) capture(st - 1, 1, col(1));
       }
