@@ -19,71 +19,18 @@
 //
 // The top line NR lies under a conducting wall: a value of line NR + 1 counts as 0.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 #include "geometry/mesh.hpp"
 #include "run/constants.hpp"
 #include "run/params.hpp"
 #include "solver/bunch.hpp"
+#include "solver/equations.hpp"
 #include "solver/fields.hpp"
 #include "solver/step.hpp"
 #include "solver/sweep.hpp"
 
-// The update equations take vectors of floats as well (hecold): they are passed and
-// returned only between always inlined routines, so no call with a vector argument
-// remains whose convention would depend on the instruction set.
-#if defined(__GNUC__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 loccom_t loccom;
-
-// Bitwise select: a where mask is all ones, b where it is 0 (a metal node keeps its value
-// bit for bit, and the loop vectorises without branches).
-[[gnu::always_inline]] static inline float sel(std::uint32_t mask, float a, float b) {
-  return std::bit_cast<float>((std::bit_cast<std::uint32_t>(a) & mask) |
-                              (std::bit_cast<std::uint32_t>(b) & ~mask));
-}
-
-// ------------------------------------------------------------------ update equations
-
-// The update equations of one node, written once: every line of the sweep's columns takes
-// them from here (the plain lines, the cut and metal lines with their edge factors, the top
-// line, the axis), and the open-end columns where they sum the terms in the same order,
-// as single values or eight lines at a time (V a
-// float or a vector of floats). f is the step factor with the edge factor of the node
-// folded in (s*FACH, s*FACE, exactly the step factor in vacuum); the values of the line
-// above are marked u, those of the line below b, those of the next column x and of the
-// column before l.
-//   Faraday, the new Hr, Hz (ring cell, f2 = 2*s*FACH) and Hphi of line i:
-template <class V, class F> [[gnu::always_inline]] static inline V hr_upd(V h, F f, V p, V px, V cx2, V z) {
-  return h - f * ((p - px) - cx2 * z);
-}
-template <class V, class F>
-[[gnu::always_inline]] static inline V hz_upd(V h, F f2, V cx3, V cx5, V pu, V cx6, V p, V r) {
-  return h - f2 * cx3 * (cx5 * pu - cx6 * p + r);
-}
-template <class V, class F>
-[[gnu::always_inline]] static inline V hp_upd(V h, F f, V cx1, V z, V zu, V rx, V r) {
-  return h - f * (cx1 * (z - zu) + rx - r);
-}
-//   the Hz of the disc around the axis:
-[[gnu::always_inline]] static inline float hz_axis(float h, float f, float cx1, float r, float pu) {
-  return h - 2.0f * f * cx1 * (r + pu);
-}
-//   Ampere, the new Er, Ephi and Ez of line i:
-template <class V, class F> [[gnu::always_inline]] static inline V er_upd(V e, F f, V pl, V p, V dx2, V z) {
-  return e + f * (pl - p + dx2 * z);
-}
-template <class V, class F>
-[[gnu::always_inline]] static inline V ep_upd(V e, F f, V dx3, V zb, V z, V r, V rl) {
-  return e + f * (dx3 * (zb - z) + r - rl);
-}
-template <class V, class F>
-[[gnu::always_inline]] static inline V ez_upd(V e, F f, V dx4, V dx5, V p, V r, V dx6, V pb) {
-  return e + f * dx4 * (dx5 * p - r - dx6 * pb);
-}
 
 // ------------------------------------------------------------------ coefficients
 
@@ -253,10 +200,8 @@ void heff6() {
   for (int i = 2; i <= n; ++i) {
     const long m = b + i;
     if (sjdg(3, m) != 0.0f) hv(1, m) = 2.0f * L(i, 1, s1) - L1(i, 1, s2);
-    // The terms of the ring cell in the order this column has always summed them (the
-    // last bit of a sum depends on it).
-    hv(3, m) = hv(3, m) - 2.0f * sjdg(1, m) * FACH * cm1_data.cx3(i) *
-                              (cm1_data.cx5(i) * E(2, i + 1) + ev(1, m) - cm1_data.cx6(i) * ev(2, m));
+    hv(3, m) = hz_upd_end(hv(3, m), 2.0f * sjdg(1, m) * FACH, cm1_data.cx3(i), cm1_data.cx5(i), E(2, i + 1),
+                          cm1_data.cx6(i), ev(2, m), ev(1, m));
     hv(2, m) = 2.0f * L(i, 2, s1) - L1(i, 2, s2);
   }
 }
@@ -342,18 +287,16 @@ void heff7(int NSTEP) {
     const float GR = left_ghost(1, i), GP = left_ghost(2, i);
     if (i == 1) {
       ev(1, m) = er_upd(ev(1, m), FACE, GP, hv(2, m), d.dx2(1), hv(3, m));
-      ev(2, m) = ev(2, m) + FACE * (hv(1, m) - d.dx2(1) * hv(3, m) - GR);
+      ev(2, m) = ep_axis_col1(ev(2, m), FACE, hv(1, m), GR, d.dx2(1), hv(3, m));
       continue;
     }
     ev(1, m) = er_upd(ev(1, m), sjdg(1, m) * FACE, GP, hv(2, m), d.dx2(i), hv(3, m));
     ev(2, m) = ep_upd(ev(2, m), sjdg(2, m) * FACE, d.dx3(i), hv(3, m - 1), hv(3, m), hv(1, m), GR);
-    // The terms in the order this column has always summed them (the last bit depends on
-    // it); the other columns take ez_upd.
-    ev(3, m) = ev(3, m) + sjdg(3, m) * FACE * d.dx4(i) *
-                              (d.dx5(i) * hv(2, m) - d.dx6(i) * hv(2, m - 1) - hv(1, m));
+    ev(3, m) = ez_upd_col1(ev(3, m), sjdg(3, m) * FACE, d.dx4(i), d.dx5(i), hv(2, m), hv(1, m), d.dx6(i),
+                           hv(2, m - 1));
     if (i == IRD && sjdg(3, m) != 0.0f && den != 0.0f) {
       const float q = qsource(1, NSTEP);
-      ev(3, m) = ev(3, m) - q * d.dx1(IRD) / den;
+      ev(3, m) = ez_beam(ev(3, m), q, d.dx1(IRD), den);
     }
   }
 }
@@ -373,7 +316,7 @@ void heff7(int NSTEP) {
   // by the fused update of the column.)
   if (kcbit(k[0], KC_OPEN)) {
     Er[0] = er_upd(Er[0], face, pl[0], p[0], dx2[0], z[0]);
-    Ep[0] = Ep[0] + face * (r[0] - rl[0] - dx2[0] * z[0]);
+    Ep[0] = ep_axis(Ep[0], face, r[0], rl[0], dx2[0], z[0]);
   }
   const int P = rest ? 1 : u.P, lo = rest ? std::min(u.P, NR - 1) : u.P;
   for (int i = 1; i < P; ++i) {
@@ -534,7 +477,7 @@ inline void dip_t::col(const sw &s, int st, int j, const col_t &c, const col_t &
       const int i = m.IRD - 1;
       if (kcbit(kc[i], KC_OPEN) && kcbit(kc[i], KC_EZ)) {
         const float q = qsource(j, s.NSTEP + st);
-        Ez[i] = Ez[i] - q * m.dxd / m.den;
+        Ez[i] = ez_beam(Ez[i], q, m.dxd, m.den);
       }
     }
   }
