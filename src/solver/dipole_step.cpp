@@ -27,8 +27,7 @@
 #include "solver/bunch.hpp"
 #include "solver/equations.hpp"
 #include "solver/fields.hpp"
-#include "solver/step.hpp"
-#include "solver/sweep.hpp"
+#include "solver/modes.hpp"
 
 loccom_t loccom;
 
@@ -415,37 +414,6 @@ typedef float v8u __attribute__((vector_size(32), aligned(4), may_alias));
 
 // ------------------------------------------------------------------ the step
 
-// The dipole mode of the sweep (sweep.hpp): the column Er, Ephi, Ez, Hr, Hphi, Hz, the
-// factors and coefficients of the step.
-struct dip_t {
-  static constexpr int NC = 6, NE = 3, MROT = 1;
-  static constexpr int COMP[NC] = {0, 1, 2, 3, 4, 5};
-  static constexpr long PARMIN = 16384;
-  static constexpr bool COL1_LATE = true;
-  int IRD;
-  float FACH, FACE, den, dxd;
-  const float *cx1, *cx2, *cx3, *cx5, *cx6;
-  const float *dx2, *dx3, *dx4, *dx5, *dx6;
-  using sw = sweep_t<dip_t>;
-  using col_t = swcol_t<NC>;
-  static void open(int NSTEP, dip_t &m);
-  [[gnu::always_inline]] static inline void col(const sw &s, int st, int j, const col_t &c, const col_t &next,
-                                                const col_t &prev, bool electric);
-  // Between two steps of a group, once the earlier step has given columns 1 and 2:
-  // column 1 takes the earlier step's electric update (heff7) and the left delay lines
-  // the later step's push (heff1).
-  static void between(const sw &s, int st) {
-    heff7(s.NSTEP + st - 1);
-    heff1(s.NSTEP + st);
-  }
-  // Column 1 of the last step (heff7) comes after the sweep: it reads the new magnetic
-  // field of column 1 and writes electric components that no other update of the step
-  // reads.
-  static void close(const sw &s, int S) {
-    heff7(s.NSTEP + S - 1);
-    if (S > 1 && s.push) wkline_take(S - 1, 1, 1); // column 1 after its electric update
-  }
-};
 
 // Column j of step NSTEP + st (heff8 for the column): its magnetic update from its
 // electric field and the Er, Ephi of the next column, then its electric update and ring
@@ -455,8 +423,7 @@ inline void dip_t::col(const sw &s, int st, int j, const col_t &c, const col_t &
   const dip_t &m = s.m;
   const int NR = s.NR;
   const unsigned char *kc = s.kc + static_cast<long>(j - s.IZMWL) * NR;
-  const colrun_t &cr = celc_data.run[static_cast<std::size_t>(j - s.IZMWL)];
-  const runs_t u{cr.P[1], cr.U};
+  const runs_t u = runs(s.run[j - s.IZMWL]);
   float *const Er = c.x[0], *const Ep = c.x[1], *const Ez = c.x[2];
   float *const Hr = c.x[3], *const Hp = c.x[4], *const Hz = c.x[5];
   const float *rx = next.x[0], *px = next.x[1], *rl = prev.x[3], *pl = prev.x[4];
@@ -487,7 +454,7 @@ inline void dip_t::col(const sw &s, int st, int j, const col_t &c, const col_t &
 // open end (heff1), the right delay lines, the stored window, the right open end; the
 // factors (built once per run by hecoef) and coefficients of the sweep.
 void dip_t::open(int NSTEP, dip_t &m) {
-  step_open(NSTEP, 1);
+  step_open<dip_t>(NSTEP);
   // Right open end: the magnetic field of column NZ from the delay lines and the old
   // electric field of column NZ; no magnetic update of the sweep writes column NZ.
   heff6();
@@ -516,4 +483,5 @@ void dip_t::open(int NSTEP, dip_t &m) {
 // One step: a group of one.
 void hefld(int NSTEP) { hefld_steps(NSTEP, 1); }
 
-int hefld_steps(int NSTEP, int nmax) { return fld_steps<dip_t>(NSTEP, nmax); }
+int dip_t::steps(int NSTEP, int nmax) { return fld_steps<dip_t>(NSTEP, nmax); }
+int hefld_steps(int NSTEP, int nmax) { return dip_t::steps(NSTEP, nmax); }

@@ -25,8 +25,7 @@
 #include "run/params.hpp"
 #include "solver/equations.hpp"
 #include "solver/fields.hpp"
-#include "solver/step.hpp"
-#include "solver/sweep.hpp"
+#include "solver/modes.hpp"
 
 void mecoef() {
   const int NR = latc.NR;
@@ -98,27 +97,6 @@ void mecoef() {
   }
 }
 
-// The monopole mode of the sweep (sweep.hpp): the column Er, Ez, Hphi, the factors and
-// coefficients of the step.
-struct mono_t {
-  static constexpr int NC = 3, NE = 2, MROT = 0;
-  static constexpr int COMP[NC] = {0, 2, 4}; // Er, Ez, Hphi
-  static constexpr long PARMIN = 32768;
-  static constexpr bool COL1_LATE = false;
-  bool col1; // column 1 is J0 and takes the treatment of the left end
-  int IRD;
-  int Ks[GROUPMAX]; // the head of the bunch of step NSTEP + st in column Ks[st] + 1
-  float FACE, FACH, FACQ;
-  const float *ex1, *ex4, *ex5, *ex6;
-  using sw = sweep_t<mono_t>;
-  using col_t = swcol_t<NC>;
-  static void open(int NSTEP, mono_t &m);
-  [[gnu::always_inline]] static inline void col(const sw &s, int st, int j, const col_t &c, const col_t &next,
-                                                const col_t &prev, bool electric);
-  // Between two steps of a group: the left delay lines take the push of the later step.
-  static void between(const sw &s, int st) { push_left(s.NSTEP + st); }
-  static void close(const sw &, int) {}
-};
 
 namespace {
 
@@ -158,8 +136,7 @@ inline void mono_t::col(const sw &s, int st, int j, const col_t &c, const col_t 
   const int NR = s.NR;
   const int K = m.Ks[st];
   const unsigned char *kc = s.kc + static_cast<long>(j - s.IZMWL) * NR;
-  const colrun_t &cr = celc_data.run[static_cast<std::size_t>(j - s.IZMWL)];
-  const runs_t u{cr.P[0], cr.U};
+  const runs_t u = runs(s.run[j - s.IZMWL]);
   float *const r = c.x[0], *const z = c.x[1], *const h = c.x[2];
   if (j < s.J1) hcol(NR, m.FACH, kc, u, r, next.x[0], z, h, m.ex1);
   if (!electric) return;
@@ -187,7 +164,7 @@ inline void mono_t::col(const sw &s, int st, int j, const col_t &c, const col_t 
 // Opening of step NSTEP: the window with the cell flags of a new front column, delay
 // lines, stored window; the right open end; the factors of the sweep.
 void mono_t::open(int NSTEP, mono_t &m) {
-  step_open(NSTEP, 0);
+  step_open<mono_t>(NSTEP);
   // Right open end: Hphi of column NZ below the right pipe from the delay lines; no
   // magnetic update of the step writes column NZ, its electric update reads it.
   if (eline.JFRONT == latc.NZ) right_end();
@@ -210,4 +187,5 @@ void mono_t::open(int NSTEP, mono_t &m) {
 // One step: a group of one.
 void mefld(int NSTEP) { mefld_steps(NSTEP, 1); }
 
-int mefld_steps(int NSTEP, int nmax) { return fld_steps<mono_t>(NSTEP, nmax); }
+int mono_t::steps(int NSTEP, int nmax) { return fld_steps<mono_t>(NSTEP, nmax); }
+int mefld_steps(int NSTEP, int nmax) { return mono_t::steps(NSTEP, nmax); }
