@@ -93,14 +93,13 @@ void eecoef() {
 // (the head in column (NSTEP - 1)/MTE + 1), or with TAVO from the bunch shape with the
 // head half a mesh step behind NSTEP*DDZ/MTE, moving DDZ/MTE every step. Writes nothing
 // shared.
-static inline float qsource(int j, int NSTEP) {
-  const int MTE = latc.MTE;
-  if (win2.LTAVO) {
+static inline float qsource(bool tavo, int MTE, const qtable_t &qt, int j, int NSTEP) {
+  if (tavo) {
     float q;
     chage(j, NSTEP - MTE / 2, q);
     return q;
   }
-  return qkval((NSTEP - 1) / MTE - j + 2);
+  return qt.at((NSTEP - 1) / MTE - j + 2);
 }
 
 // Divisor of the ring source, MTE*EPS0*PI*gr(IRDRIVE); 0 when there is no ring off the
@@ -207,38 +206,51 @@ void heff6() {
 
 // ------------------------------------------------------------------ magnetic update
 
-// Parts of the magnetic update of a column: all of it, the axis alone, or all but the axis
-// and the plain lines (done by the fused update of the column, hecold).
-enum { HC_ALL, HC_AXIS, HC_REST };
-
-// Magnetic update of one column: the axis (no flag or edge-factor test), lines 2 .. NR - 1,
-// and line NR under the wall. k the column's cell codes; r, p, z its Er, Ephi, Ez, rx, px
-// the Er, Ephi of the column to its right; Hr, Hp, Hz its magnetic field, in place; u the
-// column's runs (plain lines without their codes, metal lines left as they are).
-[[gnu::always_inline]] static inline void hcold(int NR, float fach, const unsigned char *__restrict k,
-                                                runs_t u, const float *__restrict r, const float *__restrict p,
-                                                const float *__restrict z, const float *__restrict rx,
-                                                const float *__restrict px, float *__restrict Hr,
-                                                float *__restrict Hp, float *__restrict Hz,
-                                                const float *__restrict cx1, const float *__restrict cx2,
-                                                const float *__restrict cx3, const float *__restrict cx5,
-                                                const float *__restrict cx6, int part = HC_ALL) {
-  // Axis: Hr = Hphi, and the Hz of the disc around the axis.
-  if (part != HC_REST) {
-    const float z2 = NR >= 2 ? z[1] : 0.0f, p2 = NR >= 2 ? p[1] : 0.0f;
-    const float hn = hp_upd(Hp[0], fach, cx1[0], z[0], z2, rx[0], r[0]);
-    Hp[0] = hn;
-    Hr[0] = hn;
-    Hz[0] = hz_axis(Hz[0], fach, cx1[0], r[0], p2);
-  }
-  if (part == HC_AXIS) return;
-  const int pe = std::min(u.P, NR - 1), ue = std::min(u.U, NR - 1);
+// The magnetic update of a column in three pieces: the axis, the plain lines and the rest
+// (the cut and metal lines by their codes, and line NR under the wall), in this order; the
+// fused update of the column (hecold) takes the place of the second. k the column's cell
+// codes and u its runs (plain lines without their codes, metal lines left as they are);
+// r, p, z its Er, Ephi, Ez, rx, px the Er, Ephi of the column to its right; Hr, Hp, Hz its
+// magnetic field, in place.
+//   The axis, no flag or edge-factor test: Hr = Hphi, and the Hz of the disc around it.
+[[gnu::always_inline]] static inline void hcol_axis(int NR, float fach, const float *__restrict r,
+                                                    const float *__restrict p, const float *__restrict z,
+                                                    const float *__restrict rx, float *__restrict Hr,
+                                                    float *__restrict Hp, float *__restrict Hz,
+                                                    const float *__restrict cx1) {
+  const float z2 = NR >= 2 ? z[1] : 0.0f, p2 = NR >= 2 ? p[1] : 0.0f;
+  const float hn = hp_upd(Hp[0], fach, cx1[0], z[0], z2, rx[0], r[0]);
+  Hp[0] = hn;
+  Hr[0] = hn;
+  Hz[0] = hz_axis(Hz[0], fach, cx1[0], r[0], p2);
+}
+//   The plain lines 2 .. min(P, NR - 1) - 1... in vacuum, below the top line.
+[[gnu::always_inline]] static inline void hcol_plain(int NR, float fach, runs_t u, const float *__restrict r,
+                                                     const float *__restrict p, const float *__restrict z,
+                                                     const float *__restrict rx, const float *__restrict px,
+                                                     float *__restrict Hr, float *__restrict Hp,
+                                                     float *__restrict Hz, const float *__restrict cx1,
+                                                     const float *__restrict cx2, const float *__restrict cx3,
+                                                     const float *__restrict cx5, const float *__restrict cx6) {
+  const int pe = std::min(u.P, NR - 1);
   const float f2 = 2.0f * fach;
-  for (int i = 1; i < (part == HC_REST ? 1 : pe); ++i) {
+  for (int i = 1; i < pe; ++i) {
     Hr[i] = hr_upd(Hr[i], fach, p[i], px[i], cx2[i], z[i]);
     Hz[i] = hz_upd(Hz[i], f2, cx3[i], cx5[i], p[i + 1], cx6[i], p[i], r[i]);
     Hp[i] = hp_upd(Hp[i], fach, cx1[i], z[i], z[i + 1], rx[i], r[i]);
   }
+}
+//   The rest: the lines after the plain ones up to the last open one below the top line,
+//   each by its code, then the top line NR under the wall.
+[[gnu::always_inline]] static inline void hcol_rest(int NR, float fach, const unsigned char *__restrict k,
+                                                    runs_t u, const float *__restrict r, const float *__restrict p,
+                                                    const float *__restrict z, const float *__restrict rx,
+                                                    const float *__restrict px, float *__restrict Hr,
+                                                    float *__restrict Hp, float *__restrict Hz,
+                                                    const float *__restrict cx1, const float *__restrict cx2,
+                                                    const float *__restrict cx3, const float *__restrict cx5,
+                                                    const float *__restrict cx6) {
+  const int pe = std::min(u.P, NR - 1), ue = std::min(u.U, NR - 1);
   for (int i = std::max(pe, 1); i < ue; ++i) {
     const std::uint32_t c = k[i];
     const std::uint32_t keep = 0u - kcbit(c, KC_OPEN);
@@ -294,35 +306,51 @@ void heff7(int NSTEP) {
     ev(3, m) = ez_upd_col1(ev(3, m), sjdg(3, m) * FACE, d.dx4(i), d.dx5(i), hv(2, m), hv(1, m), d.dx6(i),
                            hv(2, m - 1));
     if (i == IRD && sjdg(3, m) != 0.0f && den != 0.0f) {
-      const float q = qsource(1, NSTEP);
+      const float q = qsource(win2.LTAVO, latc.MTE, qtable(), 1, NSTEP);
       ev(3, m) = ez_beam(ev(3, m), q, d.dx1(IRD), den);
     }
   }
 }
 
-// Electric update of lines 1 .. NR of one column from the new magnetic field of the
-// column (r, p, z: Hr, Hphi, Hz) and of the column before it (rl, pl: Hr, Hphi). k the
-// column's cell codes and u its runs; Er, Ep, Ez its electric field, in place.
-[[gnu::always_inline]] static inline void ecold(int NR, float face, const unsigned char *__restrict k,
-                                                runs_t u, float *__restrict Er, float *__restrict Ep,
-                                                float *__restrict Ez, const float *__restrict r,
-                                                const float *__restrict p, const float *__restrict z,
-                                                const float *__restrict rl, const float *__restrict pl,
-                                                const float *__restrict dx2, const float *__restrict dx3,
-                                                const float *__restrict dx4, const float *__restrict dx5,
-                                                const float *__restrict dx6, bool rest = false) {
-  // Axis: no edge factors, Ez stays 0. (rest: the plain lines below the top one are done,
-  // by the fused update of the column.)
+// The electric update of a column in pieces, from the new magnetic field of the column
+// (r, p, z: Hr, Hphi, Hz) and of the column before it (rl, pl: Hr, Hphi): the axis, the
+// plain lines 2 .. P (unless the fused update has done them) and the lines by their codes
+// up to the last open one. k the column's cell codes; Er, Ep, Ez its electric field, in
+// place.
+//   The axis, no edge factors; Ez stays 0.
+[[gnu::always_inline]] static inline void ecol_axis(float face, const unsigned char *__restrict k,
+                                                    float *__restrict Er, float *__restrict Ep,
+                                                    const float *__restrict r, const float *__restrict p,
+                                                    const float *__restrict z, const float *__restrict rl,
+                                                    const float *__restrict pl, const float *__restrict dx2) {
   if (kcbit(k[0], KC_OPEN)) {
     Er[0] = er_upd(Er[0], face, pl[0], p[0], dx2[0], z[0]);
     Ep[0] = ep_axis(Ep[0], face, r[0], rl[0], dx2[0], z[0]);
   }
-  const int P = rest ? 1 : u.P, lo = rest ? std::min(u.P, NR - 1) : u.P;
-  for (int i = 1; i < P; ++i) {
+}
+//   The plain lines 2 .. P.
+[[gnu::always_inline]] static inline void ecol_plain(float face, runs_t u, float *__restrict Er,
+                                                     float *__restrict Ep, float *__restrict Ez,
+                                                     const float *__restrict r, const float *__restrict p,
+                                                     const float *__restrict z, const float *__restrict rl,
+                                                     const float *__restrict pl, const float *__restrict dx2,
+                                                     const float *__restrict dx3, const float *__restrict dx4,
+                                                     const float *__restrict dx5, const float *__restrict dx6) {
+  for (int i = 1; i < u.P; ++i) {
     Er[i] = er_upd(Er[i], face, pl[i], p[i], dx2[i], z[i]);
     Ep[i] = ep_upd(Ep[i], face, dx3[i], z[i - 1], z[i], r[i], rl[i]);
     Ez[i] = ez_upd(Ez[i], face, dx4[i], dx5[i], p[i], r[i], dx6[i], p[i - 1]);
   }
+}
+//   The lines lo + 1 .. U by their codes.
+[[gnu::always_inline]] static inline void ecol_coded(int lo, float face, const unsigned char *__restrict k,
+                                                     runs_t u, float *__restrict Er, float *__restrict Ep,
+                                                     float *__restrict Ez, const float *__restrict r,
+                                                     const float *__restrict p, const float *__restrict z,
+                                                     const float *__restrict rl, const float *__restrict pl,
+                                                     const float *__restrict dx2, const float *__restrict dx3,
+                                                     const float *__restrict dx4, const float *__restrict dx5,
+                                                     const float *__restrict dx6) {
   for (int i = std::max(lo, 1); i < u.U; ++i) {
     const std::uint32_t c = k[i];
     const std::uint32_t keep = 0u - kcbit(c, KC_OPEN);
@@ -427,23 +455,29 @@ inline void dip_t::col(const sw &s, int st, int j, const col_t &c, const col_t &
   float *const Er = c.x[0], *const Ep = c.x[1], *const Ez = c.x[2];
   float *const Hr = c.x[3], *const Hp = c.x[4], *const Hz = c.x[5];
   const float *rx = next.x[0], *px = next.x[1], *rl = prev.x[3], *pl = prev.x[4];
-  // Both updates of the column: its plain lines in one pass, then the others.
+  // Both updates of the column: its plain lines in one pass where the column takes both,
+  // the magnetic update of the others, then their electric update.
   const bool both = electric && j < s.J1 && j > s.J0 && NR >= 2;
-  if (both) {
-    hcold(NR, m.FACH, kc, u, Er, Ep, Ez, rx, px, Hr, Hp, Hz, m.cx1, m.cx2, m.cx3, m.cx5, m.cx6, HC_AXIS);
-    hecold(std::min(u.P, NR - 1), m.FACH, m.FACE, Er, Ep, Ez, rx, px, Hr, Hp, Hz, rl, pl, m.cx1, m.cx2,
-           m.cx3, m.cx5, m.cx6, m.dx2, m.dx3, m.dx4, m.dx5, m.dx6);
+  if (j < s.J1) {
+    hcol_axis(NR, m.FACH, Er, Ep, Ez, rx, Hr, Hp, Hz, m.cx1);
+    if (both)
+      hecold(std::min(u.P, NR - 1), m.FACH, m.FACE, Er, Ep, Ez, rx, px, Hr, Hp, Hz, rl, pl, m.cx1, m.cx2,
+             m.cx3, m.cx5, m.cx6, m.dx2, m.dx3, m.dx4, m.dx5, m.dx6);
+    else
+      hcol_plain(NR, m.FACH, u, Er, Ep, Ez, rx, px, Hr, Hp, Hz, m.cx1, m.cx2, m.cx3, m.cx5, m.cx6);
+    hcol_rest(NR, m.FACH, kc, u, Er, Ep, Ez, rx, px, Hr, Hp, Hz, m.cx1, m.cx2, m.cx3, m.cx5, m.cx6);
   }
-  if (j < s.J1)
-    hcold(NR, m.FACH, kc, u, Er, Ep, Ez, rx, px, Hr, Hp, Hz, m.cx1, m.cx2, m.cx3, m.cx5, m.cx6,
-          both ? HC_REST : HC_ALL);
   if (electric && j > s.J0) {
-    ecold(NR, m.FACE, kc, u, Er, Ep, Ez, Hr, Hp, Hz, rl, pl, m.dx2, m.dx3, m.dx4, m.dx5, m.dx6, both);
+    ecol_axis(m.FACE, kc, Er, Ep, Hr, Hp, Hz, rl, pl, m.dx2);
+    if (!both) ecol_plain(m.FACE, u, Er, Ep, Ez, Hr, Hp, Hz, rl, pl, m.dx2, m.dx3, m.dx4, m.dx5, m.dx6);
+    // After the fused update the plain lines below the top one are done.
+    const int lo = both ? std::min(u.P, NR - 1) : u.P;
+    ecol_coded(lo, m.FACE, kc, u, Er, Ep, Ez, Hr, Hp, Hz, rl, pl, m.dx2, m.dx3, m.dx4, m.dx5, m.dx6);
     // Source on the drive ring, where its Ez node lies in vacuum.
     if (m.den != 0.0f) {
       const int i = m.IRD - 1;
       if (kcbit(kc[i], KC_OPEN) && kcbit(kc[i], KC_EZ)) {
-        const float q = qsource(j, s.NSTEP + st);
+        const float q = qsource(m.tavo, m.MTE, m.qt, j, s.NSTEP + st);
         Ez[i] = ez_beam(Ez[i], q, m.dxd, m.den);
       }
     }
@@ -462,6 +496,9 @@ void dip_t::open(int NSTEP, dip_t &m) {
   // the columns held with their right neighbour (axis and interior), the electric update
   // and ring source of the columns after JBACK (heff8).
   m.IRD = latc.IRDRIVE;
+  m.MTE = latc.MTE;
+  m.tavo = win2.LTAVO;
+  m.qt = qtable();
   m.FACH = tstep.FACH;
   m.FACE = tstep.FACE;
   m.den = qdiv();

@@ -18,6 +18,8 @@ struct mono_t {
   int IRD;
   int Ks[GROUPMAX]; // the head of the bunch of step NSTEP + st in column Ks[st] + 1
   float FACE, FACH, FACQ;
+  float gdr1, grd; // gdr(1), and gr(IRDRIVE) for a ring off the axis
+  qtable_t qt;     // the line-charge table
   const float *ex1, *ex4, *ex5, *ex6;
   using sw = sweep_t<mono_t>;
   using col_t = swcol_t<NC>;
@@ -44,7 +46,9 @@ struct dip_t {
   static constexpr int COMP[NC] = {0, 1, 2, 3, 4, 5};
   static constexpr long PARMIN = 16384;
   static constexpr bool COL1_LATE = true;
-  int IRD;
+  int IRD, MTE;
+  bool tavo; // the line density from the bunch shape at every step (LTAVO), else the table
+  qtable_t qt;
   float FACH, FACE, den, dxd;
   const float *cx1, *cx2, *cx3, *cx5, *cx6;
   const float *dx2, *dx3, *dx4, *dx5, *dx6;

@@ -106,7 +106,7 @@ namespace {
 void col1_update(const mono_t::sw &s, int K, float *r, float *z, const float *h) {
   const int NR = s.NR, IRD = s.m.IRD;
   const float FACE = s.m.FACE, FACQ = s.m.FACQ;
-  const float q = qkval(K + 1);
+  const float q = s.m.qt.at(K + 1);
   const int n = std::min({pipes.IRPL - 1, NR, static_cast<int>(stk_data.hvstk.n1)});
   for (int i = 1; i <= n; ++i) {
     const float G = left_ghost(2, i);
@@ -118,7 +118,7 @@ void col1_update(const mono_t::sw &s, int K, float *r, float *z, const float *h)
                          cm3_data.ex6(i), h[i - 2]);
     if (i == IRD && (sjdg(3, i) != 0.0f || IRD == 1)) {
       if (i == 1)
-        z[0] = ez0_beam(z[0], 4.0f, q, cm3_data.ex1(1), FACQ, gdr(1));
+        z[0] = ez0_beam(z[0], 4.0f, q, cm3_data.ex1(1), FACQ, s.m.gdr1);
       else
         z[i - 1] = ez0_beam(z[i - 1], 0.5f, q, cm3_data.ex1(i), FACQ, gr(i));
     }
@@ -144,19 +144,19 @@ inline void mono_t::col(const sw &s, int st, int j, const col_t &c, const col_t 
   if (j == 1 && m.col1) {
     col1_update(s, K, r, z, h);
   } else if (j > s.J0) {
-    const float q = qkval(K - j + 2);
+    const float q = m.qt.at(K - j + 2);
     // Axis node.
     if (kcbit(kc[0], KC_OPEN)) {
       const float s1 = kcbit(kc[0], KC_ER) ? 1.0f : 0.0f;
       r[0] = er0_upd(r[0], s1 * m.FACE, hl[0], h[0]);
       z[0] = ez0_axis(z[0], m.FACE, m.ex1[0], h[0]);
-      if (m.IRD == 1) z[0] = ez0_beam(z[0], 4.0f, q, m.ex1[0], m.FACQ, gdr(1));
+      if (m.IRD == 1) z[0] = ez0_beam(z[0], 4.0f, q, m.ex1[0], m.FACQ, m.gdr1);
     }
     ecol(m.FACE, kc, u, r, z, h, hl, m.ex4, m.ex5, m.ex6);
     // Source on the drive ring.
     if (m.IRD >= 2 && m.IRD <= NR) {
       const int i = m.IRD - 1;
-      if (kcbit(kc[i], KC_OPEN) && kcbit(kc[i], KC_EZ)) z[i] = ez0_beam(z[i], 0.5f, q, m.ex1[i], m.FACQ, gr(m.IRD));
+      if (kcbit(kc[i], KC_OPEN) && kcbit(kc[i], KC_EZ)) z[i] = ez0_beam(z[i], 0.5f, q, m.ex1[i], m.FACQ, m.grd);
     }
   }
 }
@@ -178,6 +178,9 @@ void mono_t::open(int NSTEP, mono_t &m) {
   m.FACE = tstep.FACE;
   m.FACH = tstep.FACH;
   m.FACQ = tstep.FACQ;
+  m.gdr1 = latc.NR >= 1 ? gdr(1) : 0.0f;
+  m.grd = m.IRD >= 2 && m.IRD <= latc.NR ? gr(m.IRD) : 0.0f;
+  m.qt = qtable();
   m.ex1 = cm3_data.ex1.data();
   m.ex4 = cm3_data.ex4.data();
   m.ex5 = cm3_data.ex5.data();

@@ -62,6 +62,15 @@ template <class M> struct sweep_t {
   M m; // the mode's factors and coefficients
 };
 
+// The line-charge table as the column routines read it: q(n) = qkst(n) for n = 1 .. n,
+// 0 outside (qkval).
+struct qtable_t {
+  const float *q = nullptr;
+  long n = 0;
+  float at(int k) const { return k >= 1 && k <= n ? q[k - 1] : 0.0f; }
+};
+inline qtable_t qtable() { return {wzwy_data.qkst.data(), std::min<long>(qkar.NQ, wzwy_data.qkst.size())}; }
+
 // What the sweep requires of a mode record M.
 template <class M>
 concept field_mode = requires(M &m, const sweep_t<M> &s, const swcol_t<M::NC> &c, int n, bool e,
