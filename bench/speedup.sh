@@ -7,6 +7,11 @@
 # Then what the memory system gives: a STREAM-like triad on a working set of the pillbox
 # window's size at one and all threads, and its ratio, which bounds the speed-up of a
 # sweep that streams the window from memory.
+# Last, where the time of the loop goes on each deck with one and all threads (the bench
+# program of this tree, bench/zelk_bench.cpp): the sweeps and the thread time their teams
+# waited at the join, the wake integration, the boundary work of the columns entering the
+# window, the open ends, the shift of the stored window, and the rest; all but the sweeps
+# are done by one thread while the others wait.
 # The program follows the free cores (see README): on a busy machine its team shrinks and
 # the figures say more about the machine than the program; the load is printed with them.
 #   usage: bench/speedup.sh            (ZELK=path/to/zelk to time another build)
@@ -23,6 +28,10 @@ fi
 ZELK=$(cd "$(dirname "$ZELK")" && pwd)/$(basename "$ZELK")
 mkdir -p "$BUILD"
 g++ -std=c++20 -O3 -DNDEBUG -fopenmp "$ROOT/bench/triad.cpp" -o "$BUILD/triad"
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_TESTS=OFF >/dev/null
+cmake --build "$BUILD" -j 2 --target zelkcore >/dev/null
+g++ -std=c++20 -O3 -DNDEBUG -ffp-contract=off -fopenmp -I "$ROOT/src" \
+    "$ROOT/bench/zelk_bench.cpp" "$BUILD/libzelkcore.a" -o "$BUILD/zelk_bench"
 
 WORK=$BUILD/speedup_run
 mkdir -p "$WORK"
@@ -61,4 +70,9 @@ t1=$(OMP_NUM_THREADS=1 "$BUILD/triad" "$mb" 1 | sed 's/.*GB\/s //')
 tn=$(OMP_NUM_THREADS=$NTHR "$BUILD/triad" "$mb" 1 | sed 's/.*GB\/s //')
 awk -v a="$t1" -v b="$tn" -v n="$NTHR" -v mb="$mb" 'BEGIN {
   printf "triad on %s MB: 1 thread %.3g GB/s, %d threads %.3g GB/s, ratio %.2f\n", mb, a, n, b, b / a }'
+for deck in pillbox_speedup.in pipe20_narrow.in; do
+  for n in 1 "$NTHR"; do
+    echo "$deck, $n threads: $(ZELK_BENCH_PROFILE=1 OMP_NUM_THREADS=$n "$BUILD/zelk_bench" "$deck" | grep '^PROFILE')"
+  done
+done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

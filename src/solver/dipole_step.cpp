@@ -499,6 +499,9 @@ struct dip_t {
     heff7(s.NSTEP + st - 1);
     heff1(s.NSTEP + st);
   }
+  // Right open end of a later step of a group: the magnetic field of column NZ from the
+  // delay lines and the electric field the earlier step left in column NZ.
+  static void right(const sw &) { heff6(); }
   // Column 1 of the last step (heff7) comes after the sweep: it reads the new magnetic
   // field of column 1 and writes electric components that no other update of the step
   // reads.

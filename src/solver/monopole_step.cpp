@@ -128,6 +128,8 @@ struct mono_t {
                                                 const col_t &prev, bool electric);
   // Between two steps of a group: the left delay lines take the push of the later step.
   static void between(const sw &s, int st) { push_left(s.NSTEP + st); }
+  // Right open end of a later step of a group: Hphi of column NZ.
+  static void right(const sw &) { right_end(); }
   static void close(const sw &, int) {}
 };
 

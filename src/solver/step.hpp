@@ -93,15 +93,17 @@ inline constexpr int GROUPMAX = 4;
 int mefld_steps(int NSTEP, int nmax); // monopole
 int hefld_steps(int NSTEP, int nmax); // dipole
 // After the opening of step NSTEP, how many steps from NSTEP on (at most nmax) can share
-// its sweep: the windows of the others are that of step NSTEP, no step touches the right
-// open end, and with column 1 in the window the stored window starts at column 1.
+// its sweep: the windows of the others are that of step NSTEP, at the right end the stored
+// window holds the front, and with column 1 in the window the stored window starts at
+// column 1.
 int group_fits(int NSTEP, int nmax);
 // Every block of the sweep of a group of S steps holds 2*S columns at least (its S end
 // columns on each side are private copies, and the neighbours' S end columns are computed
 // again).
 bool group_blocks(int J0, int J1, const int *cut, int ncut, int T, int S);
 // The size of the group from step NSTEP (after its opening) for the sweep of columns
-// J0 .. J1 in the blocks given by cut on T threads: group_fits, less until group_blocks.
+// J0 .. J1 in the blocks given by cut on T threads: group_fits, less until group_blocks,
+// and near the right end until columns NZ - 2 .. NZ are held in place by the last block.
 int group_size(int NSTEP, int nmax, int J0, int J1, const int *cut, int ncut, int T);
 // The wake lines of the S steps of a group: slots 0 .. S - 1 opened, with the columns of
 // the stored window outside J0 .. J1 (those the sweep does not compute) taken.
@@ -124,6 +126,19 @@ void wkline_take(int n, int ja, int jb);
 // At most GROUP steps per sweep (1: always one by one).
 struct stepping_t { int GROUP = GROUPMAX; };
 extern stepping_t stepping;
+// Where the time of the loop goes (wall seconds), summed while ON (the bench sets it; off,
+// nothing is timed): the sweeps of the field steps, and the thread time their teams spent
+// waiting at the join for the slowest block; the wake integration; the boundary work of
+// the columns entering the window (flags, edge factors, cell codes and runs); the open
+// ends (delay-line pushes and the end columns taken from them); the shift of the stored
+// window; and the whole loop.
+struct steptime_t {
+  bool ON = false;
+  double SWEEP = 0.0, WAIT = 0.0, WAKE = 0.0, BOUND = 0.0, ENDS = 0.0, SHIFT = 0.0, LOOP = 0.0;
+  long SWEEPS = 0;
+};
+extern steptime_t steptime;
+double steptime_now(); // omp_get_wtime() while ON, else 0
 // Instruction set of the field-step loops (vecisa): 1 the baseline x86-64 code (4 floats
 // per instruction), 3 AVX2, 4 AVX-512 (both 8 floats); below 1 the widest the processor
 // has, taken at the first step. The levels give the same bits: only the instructions

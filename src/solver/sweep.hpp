@@ -14,6 +14,9 @@
 //   between       what is done between two steps of a group before the later one reaches
 //                 column 1 (the push of the left delay lines); COL1_LATE when it updates
 //                 column 1 of the earlier step, whose wake line is then taken again;
+//   right         the right open end of a later step of a group: the magnetic field of
+//                 column NZ from the right delay lines, before the step's electric
+//                 update of column NZ;
 //   close         what follows the sweep.
 #pragma once
 #include <omp.h>
@@ -47,6 +50,9 @@ template <class M> struct sweep_t {
   // steps), and the line KMIN of the fields of each step into cap (by column from IZMWL).
   int nst, KMIN;
   bool push;
+  // Near the right end: the pushes of the right delay lines (front at NZ - 1 or NZ) and the
+  // right open end (front at NZ) of the later steps, by the thread of the last block.
+  bool rpush, rend;
   float *cap[GROUPMAX][M::NC];
   M m; // the mode's factors and coefficients
 };
@@ -211,6 +217,14 @@ template <class M> [[gnu::always_inline]] inline void sweepS_block(const sweep_t
         M::between(s, st);
         if (M::COL1_LATE) capture(st - 1, 1, col(1));
       }
+      // The right delay lines take columns NZ - 1 and NZ - 2 as the earlier step left
+      // them (its column NZ - 1 is done, this step's NZ - 2 not yet). The right open end
+      // of this step follows the earlier step's column NZ, which reads the magnetic field
+      // there, and precedes the push of the next step, which moves the delay lines it
+      // reads; this step's column NZ - 1 does not read it. The columns are held in place
+      // (group_size).
+      if (st >= 1 && s.rend && c == latc.NZ - 1) M::right(s);
+      if (st >= 1 && s.rpush && c == latc.NZ - 2) push_right();
       const swcol_t<NC> x = col(c);
       // The next column after step st - 1, and the previous column after step st (before
       // block 0: a column outside the window, held as it is).
@@ -286,6 +300,7 @@ template <class M> void sweep(int level, const sweep_t<M> &s, int t, int T) {
 // size than asked for sweeps on its first thread alone (the cuts are for tmax blocks).
 template <class M> void team_sweep(const sweep_t<M> &s, int level, bool par, int tmax, balance_t &bal) {
   int nt = 1;
+  const double w0 = steptime_now();
 #pragma omp parallel num_threads(tmax) if (par)
   {
     int T = omp_get_num_threads(), t = omp_get_thread_num();
@@ -300,6 +315,13 @@ template <class M> void team_sweep(const sweep_t<M> &s, int level, bool par, int
     if (t < T) sweep_back(s, t, T);
   }
   if (par) balance_take(bal, s.J0, s.J1, s.cut, s.ncut, nt);
+  if (steptime.ON) {
+    const double w = omp_get_wtime() - w0;
+    steptime.SWEEP += w;
+    ++steptime.SWEEPS;
+    if (par)
+      for (int t = 0; t < nt; ++t) steptime.WAIT += std::max(0.0, w - bal.tau[t]);
+  }
 }
 
 // A group of steps NSTEP, NSTEP + 1, ... (at most nmax) of mode M in one sweep, as many as
@@ -311,7 +333,11 @@ template <class M> int fld_steps(int NSTEP, int nmax) {
   team_follow(); // the thread count of this group
   if (latc.NR < 1 || latc.MTE < 1) return 1;
   sweep_t<M> s{};
+  steptime_t &ST = steptime;
+  const double t0 = steptime_now(), in0 = ST.BOUND + ST.ENDS + ST.SHIFT;
   M::open(NSTEP, s.m); // window, open ends, the mode's factors
+  // The opening beyond the parts step_open timed: the right open end (and the factors).
+  if (ST.ON) ST.ENDS += (omp_get_wtime() - t0) - (ST.BOUND + ST.ENDS + ST.SHIFT - in0);
   const int NR = latc.NR;
   s.NR = NR;
   s.J0 = std::max(eline.JBACK, lfrbk.IZMWL);
@@ -337,6 +363,8 @@ template <class M> int fld_steps(int NSTEP, int nmax) {
     group_lines(S, s.J0, s.J1); // the sweep puts in the columns it computes
     s.nst = S;
     s.push = eline.JBACK <= 1; // column 1 in the window of the first step
+    s.rpush = eline.JFRONT >= latc.NZ - 1;
+    s.rend = eline.JFRONT == latc.NZ;
     s.KMIN = pint.KMIN;
     for (int n = 0; n < S; ++n)
       for (int k = 0; k < M::NC; ++k) s.cap[n][k] = wkline.v[n][M::COMP[k]].data();

@@ -5,6 +5,8 @@
 // the back follows the front at the distance the wake length needs. Memory holds
 // NZW = NMESH/NR columns IZMWL..IZMWR; when the front leaves them the stored window moves
 // so that local column 1 holds column JBACK.
+#include <omp.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -220,18 +222,29 @@ void kc_runs_update() {
 // magnetic field of the previous step, so they come before the stored window moves), the
 // shift of the stored window and the cell codes of the columns just classified.
 void step_open(int NSTEP, int MROT) {
+  steptime_t &T = steptime;
+  const double t0 = steptime_now();
   const bool moved = window(NSTEP);
+  const double t1 = steptime_now();
   if (nzin.JBPREV <= 1) {
     if (MROT == 1) heff1(NSTEP);
     else push_left(NSTEP);
   }
   if (nzin.JFPREV >= latc.NZ - 1) push_right();
+  const double t2 = steptime_now();
   shift();
+  const double t3 = steptime_now();
   if (moved) {
     celcol(eline.JFRONT - 1);
     celcol(eline.JFRONT);
   }
   kc_runs_update();
+  if (T.ON) {
+    const double t4 = steptime_now();
+    T.BOUND += (t1 - t0) + (t4 - t3);
+    T.ENDS += t2 - t1;
+    T.SHIFT += t3 - t2;
+  }
 }
 
 void step_coefficients(int MROT) {
@@ -254,9 +267,15 @@ void step_close() {
 
 wkline_t wkline;
 stepping_t stepping;
+steptime_t steptime;
+
+double steptime_now() { return steptime.ON ? omp_get_wtime() : 0.0; }
 
 int group_fits(int NSTEP, int nmax) {
-  if (eline.JFRONT > latc.NZ - 2 || (eline.JBACK <= 1 && lfrbk.IZMWL != 1)) return 1;
+  // At the right end the sweep takes the right pushes and open end of the later steps
+  // between them, from columns NZ - 2 .. NZ in memory.
+  if (eline.JFRONT > latc.NZ - 2 && eline.JFRONT > lfrbk.IZMWR) return 1;
+  if (eline.JBACK <= 1 && lfrbk.IZMWL != 1) return 1;
   int S = 1;
   for (; S < std::min(nmax, GROUPMAX); ++S) {
     int JB, JF;
@@ -277,7 +296,15 @@ bool group_blocks(int J0, int J1, const int *cut, int ncut, int T, int S) {
 
 int group_size(int NSTEP, int nmax, int J0, int J1, const int *cut, int ncut, int T) {
   int S = J1 >= J0 ? group_fits(NSTEP, nmax) : 1;
-  while (S > 1 && !group_blocks(J0, J1, cut, ncut, T, S)) --S;
+  // Near the right end the pushes between the steps read columns NZ - 2 and NZ - 1 in
+  // place: they must lie in the last block beyond its S private columns on the left.
+  auto right_ok = [&](int S) {
+    if (eline.JFRONT < latc.NZ - 1 || T < 1) return true;
+    int a, b;
+    block_cols(J0, J1, cut, ncut, T - 1, T, a, b);
+    return a + S <= latc.NZ - 2;
+  };
+  while (S > 1 && (!group_blocks(J0, J1, cut, ncut, T, S) || !right_ok(S))) --S;
   return S;
 }
 
