@@ -42,7 +42,6 @@ inline void reset_records() {
   nzin = nzin_t{};
   lfrbk = lfrbk_t{};
   tstep = tstep_t{};
-  parcom = parcom_t{};
   napprm = napprm_t{};
   napcom = napcom_t{};
   pint = pint_t{};

@@ -295,7 +295,7 @@ void eplot(const fix1<std::string, 10> &TITLE, int NPLOT, int NSTEP, bool LPLE, 
         continue;
       }
       const float r = gr(i) + gdr(i) / 2.0f;
-      const float v = LPLE ? 2.0f * PI * r * h * latc.DDZ / (static_cast<float>(latc.MTE) * CLIGHT)
+      const float v = LPLE ? 2.0f * PI * r * h * latc.DDZ / tstep.CMTE
                            : 2.0f * PI * r * h;
       epz_data.z(m) = v;
       if (v > SFMAX) SFMAX = v;
@@ -345,7 +345,7 @@ void eplot(const fix1<std::string, 10> &TITLE, int NPLOT, int NSTEP, bool LPLE, 
   // The frame: titles, outline and bunch.
   plot_header(LPLE ? PK_EFIELD : PK_CURRENT, "", "", "", "", &TITLE);
   plot_datetime();
-  const float tps = static_cast<float>(NSTEP) / static_cast<float>(latc.MTE) * latc.DDZ / CLIGHT * 1.0E12f;
+  const float tps = static_cast<float>(NSTEP) / tstep.RMTE * latc.DDZ / CLIGHT * 1.0E12f;
   rec(ndev.NTOP, "(1X,A,A,A,F11.2,A,A)", " TITLE 10.1 9.1 SIZE 1.25 ", "'", "Time Passed:", tps, " (ps)", "'");
   level_titles(LPLE, ZLO, ZHI, DZ);
   float YMIN = 0.0f;

@@ -82,7 +82,7 @@ void run_wake_steps(bool RESTORED) {
     mp.KSNAP = nint(mp.TSNAP);
   } else {
     // TPS (ps) counted in time steps of DDZ/(MTE*c).
-    mp.TSNAP = mp.TPS * 1.0E-12f * cons.CLIGHT * static_cast<float>(latc.MTE) / ddz;
+    mp.TSNAP = mp.TPS * 1.0E-12f * cons.CLIGHT * tstep.RMTE / ddz;
     mp.KSNAP = nint(mp.TSNAP);
     if (mp.NSHOT > 1)
       mp.DTSNAP = static_cast<float>(static_cast<long long>(NT) - mp.KSNAP) /
@@ -105,10 +105,19 @@ void run_cutoff() {
 }
 
 void run_time_step() {
+  // dt = DDZ/(MTE*c): the bunch at c crosses one column in MTE steps. Every factor the
+  // run takes from dt is built here, once.
   const float MTE = static_cast<float>(latc.MTE), DDZ = latc.DDZ;
-  tstep.DT = DDZ / (MTE * cons.CLIGHT);
+  tstep.RMTE = MTE;
+  tstep.CMTE = MTE * cons.CLIGHT;
+  tstep.DT = DDZ / tstep.CMTE;
   tstep.CDT = DDZ / MTE;
   tstep.ZCDT = cons.Z0 * DDZ / MTE;
+  // The update factors of the field steps, dt/(eps0*DDZ) = Z0/MTE and dt/(mu0*DDZ) =
+  // 1/(Z0*MTE), and the divisor of the beam source, MTE*EPS0*PI.
+  tstep.FACE = cons.Z0 / MTE;
+  tstep.FACH = 1.0f / (cons.Z0 * MTE);
+  tstep.FACQ = MTE * cons.EPS0 * cons.PI;
   // A zone without a step takes no part in the stability ratio.
   float RATIO = 1.0f;
   const int nzone = lat2.NZONE == 1 ? 1 : std::min(lat2.NZONE, 1000);

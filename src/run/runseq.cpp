@@ -46,6 +46,9 @@ bool run_prepare(bool restored) {
   setprm(0, mp.LPLEC, mp.RAD, mp.ZLFT, mp.ZRGT, mp.RMIN, mp.RBP);
   // Beam separation, plot size text, bunch cut and half length
   run_bunch_cut();
+  // The time step and its stability limit, once the z mesh has fixed DDZ: the snapshot
+  // schedule counts in it
+  run_time_step();
   // Wake length, number of steps, snapshot schedule
   run_wake_steps(restored);
   // Pipe and drive-ring indices, the straight wake line
@@ -54,8 +57,6 @@ bool run_prepare(bool restored) {
   setkmin();
   // Upper frequency of the spectra
   run_cutoff();
-  // The time step and its stability limit
-  run_time_step();
   // Echo of FILE, BOUN and MESH
   if (!mp.BEAMONLY) {
     prfile(mp.LSAV, mp.LREC, mp.LCPUTM, mp.TSOS, mp.TMAX);

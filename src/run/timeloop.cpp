@@ -103,9 +103,7 @@ void time_loop() {
     } else {
       int nmax = groups ? std::min(stepping.GROUP, NT - k) : 1;
       if (next > k) nmax = std::min(nmax, next - k);
-      int n = 1;
-      if (MROT == 0) n = mefld_steps(k + 1, nmax);
-      else if (MROT == 1) n = hefld_steps(k + 1, nmax);
+      const int n = mode_steps(MROT, k + 1, nmax);
       ahead = n - 1;
       slot = n > 1 ? 0 : -1; // a group leaves the wake line of each of its steps
     }

@@ -79,7 +79,7 @@ void calsum() {
   // [-ZHALF, ZHALF]; only the points inside the cut count.
   const long long n = nint(2.0f * zh / ddz);
   const long long klo = -(n + latc.NZ + 2), khi = n + latc.NZ;
-  const float z0 = zh - ddz / static_cast<float>(latc.MTE);
+  const float z0 = zh - tstep.CDT;
   float sum = 0.0f;
   for (long long k = klo; k <= khi; ++k) {
     const float zk = z0 + static_cast<float>(k) * ddz;
@@ -99,7 +99,7 @@ void chage(int I, int J, float &Q) {
   const float ddz = latc.DDZ;
   // Distance of column I from the bunch centre at step J: the head is at J*DDZ/MTE.
   const float s = zh + static_cast<float>(I - 1) * ddz -
-                  (static_cast<float>(J) * ddz) / static_cast<float>(latc.MTE);
+                  (static_cast<float>(J) * ddz) / tstep.RMTE;
   const float den = cals.CNORM * ddz;
   if (std::fabs(s) > zh || den == 0.0f) {
     Q = 0.0f;

@@ -5,85 +5,31 @@
 // bunch current entering Ez on the drive ring IRDRIVE.
 //
 //   Faraday, mu0 dH/dt = -curl E, for the mode m = 1 (d/dphi -> factor 1/r):
-//     Hr   -= s3*FACH1*((Ephi(j) - Ephi(j+1)) - cx2*Ez)                cx2 = DDZ/r
-//     Hz   -= 2*s1*FACH1*cx3*(cx5*Ephi(i+1) - cx6*Ephi(i) + Er)         the ring cell of Hz
-//     Hphi -= w*FACH1*(cx1*(Ez(i) - Ez(i+1)) + Er(j+1) - Er(j))         w = 2 in a cut cell
+//     Hr   -= s3*FACH*((Ephi(j) - Ephi(j+1)) - cx2*Ez)                cx2 = DDZ/r
+//     Hz   -= 2*s1*FACH*cx3*(cx5*Ephi(i+1) - cx6*Ephi(i) + Er)         the ring cell of Hz
+//     Hphi -= w*FACH*(cx1*(Ez(i) - Ez(i+1)) + Er(j+1) - Er(j))         w = 2 in a cut cell
 //   Ampere, eps0 dE/dt = curl H - J:
-//     Er   += s1*FACE1*(Hphi(j-1) - Hphi(j) + dx2*Hz)
-//     Ephi += s2*FACE1*(dx3*(Hz(i-1) - Hz(i)) + Hr(j) - Hr(j-1))
-//     Ez   += s3*FACE1*dx4*(dx5*Hphi(i) - Hr - dx6*Hphi(i-1))
-//   FACH1 = dt/(mu0*DDZ), FACE1 = dt/(eps0*DDZ); s1, s2, s3 the edge factors of Er, Ephi,
+//     Er   += s1*FACE*(Hphi(j-1) - Hphi(j) + dx2*Hz)
+//     Ephi += s2*FACE*(dx3*(Hz(i-1) - Hz(i)) + Hr(j) - Hr(j-1))
+//     Ez   += s3*FACE*dx4*(dx5*Hphi(i) - Hr - dx6*Hphi(i-1))
+//   FACH = dt/(mu0*DDZ), FACE = dt/(eps0*DDZ); s1, s2, s3 the edge factors of Er, Ephi,
 //   Ez (1 in vacuum); the beam, a ring of radius gr(IRDRIVE) with the dipole distribution
 //   and line density q (1/m for 1 C), adds -q*dx1/(MTE*EPS0*PI*gr(IRDRIVE)) to Ez.
 //   On the axis Hr = Hphi and Ez = 0 (the mode's field is transverse and uniform there).
 //
 // The top line NR lies under a conducting wall: a value of line NR + 1 counts as 0.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 #include "geometry/mesh.hpp"
 #include "run/constants.hpp"
 #include "run/params.hpp"
 #include "solver/bunch.hpp"
+#include "solver/equations.hpp"
 #include "solver/fields.hpp"
-#include "solver/step.hpp"
-#include "solver/sweep.hpp"
-
-// The update equations take vectors of floats as well (hecold): they are passed and
-// returned only between always inlined routines, so no call with a vector argument
-// remains whose convention would depend on the instruction set.
-#if defined(__GNUC__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
+#include "solver/modes.hpp"
 
 loccom_t loccom;
-
-// Bitwise select: a where mask is all ones, b where it is 0 (a metal node keeps its value
-// bit for bit, and the loop vectorises without branches).
-[[gnu::always_inline]] static inline float sel(std::uint32_t mask, float a, float b) {
-  return std::bit_cast<float>((std::bit_cast<std::uint32_t>(a) & mask) |
-                              (std::bit_cast<std::uint32_t>(b) & ~mask));
-}
-
-// ------------------------------------------------------------------ update equations
-
-// The update equations of one node, written once: every line of the sweep's columns takes
-// them from here (the plain lines, the cut and metal lines with their edge factors, the top
-// line, the axis), and the open-end columns where they sum the terms in the same order,
-// as single values or eight lines at a time (V a
-// float or a vector of floats). f is the step factor with the edge factor of the node
-// folded in (s*FACH1, s*FACE1, exactly the step factor in vacuum); the values of the line
-// above are marked u, those of the line below b, those of the next column x and of the
-// column before l.
-//   Faraday, the new Hr, Hz (ring cell, f2 = 2*s*FACH1) and Hphi of line i:
-template <class V, class F> [[gnu::always_inline]] static inline V hr_upd(V h, F f, V p, V px, V cx2, V z) {
-  return h - f * ((p - px) - cx2 * z);
-}
-template <class V, class F>
-[[gnu::always_inline]] static inline V hz_upd(V h, F f2, V cx3, V cx5, V pu, V cx6, V p, V r) {
-  return h - f2 * cx3 * (cx5 * pu - cx6 * p + r);
-}
-template <class V, class F>
-[[gnu::always_inline]] static inline V hp_upd(V h, F f, V cx1, V z, V zu, V rx, V r) {
-  return h - f * (cx1 * (z - zu) + rx - r);
-}
-//   the Hz of the disc around the axis:
-[[gnu::always_inline]] static inline float hz_axis(float h, float f, float cx1, float r, float pu) {
-  return h - 2.0f * f * cx1 * (r + pu);
-}
-//   Ampere, the new Er, Ephi and Ez of line i:
-template <class V, class F> [[gnu::always_inline]] static inline V er_upd(V e, F f, V pl, V p, V dx2, V z) {
-  return e + f * (pl - p + dx2 * z);
-}
-template <class V, class F>
-[[gnu::always_inline]] static inline V ep_upd(V e, F f, V dx3, V zb, V z, V r, V rl) {
-  return e + f * (dx3 * (zb - z) + r - rl);
-}
-template <class V, class F>
-[[gnu::always_inline]] static inline V ez_upd(V e, F f, V dx4, V dx5, V p, V r, V dx6, V pb) {
-  return e + f * dx4 * (dx5 * p - r - dx6 * pb);
-}
 
 // ------------------------------------------------------------------ coefficients
 
@@ -97,9 +43,6 @@ static void need(arr1<float> &x, int n) {
 void hecoef() {
   const int NR = latc.NR;
   const float DDZ = latc.DDZ;
-  // Update factors dt/(mu0 DDZ) and dt/(eps0 DDZ).
-  loccom.FACH1 = 1.0f / (static_cast<float>(latc.MTE) * cons.Z0);
-  loccom.FACE1 = cons.Z0 / static_cast<float>(latc.MTE);
   cm1_data_t &c = cm1_data;
   for (arr1<float> *x : {&c.cx1, &c.cx2, &c.cx3, &c.cx5, &c.cx6}) {
     need(*x, NR);
@@ -150,14 +93,13 @@ void eecoef() {
 // (the head in column (NSTEP - 1)/MTE + 1), or with TAVO from the bunch shape with the
 // head half a mesh step behind NSTEP*DDZ/MTE, moving DDZ/MTE every step. Writes nothing
 // shared.
-static inline float qsource(int j, int NSTEP) {
-  const int MTE = latc.MTE;
-  if (win2.LTAVO) {
+static inline float qsource(bool tavo, int MTE, const qtable_t &qt, int j, int NSTEP) {
+  if (tavo) {
     float q;
     chage(j, NSTEP - MTE / 2, q);
     return q;
   }
-  return qkval((NSTEP - 1) / MTE - j + 2);
+  return qt.at((NSTEP - 1) / MTE - j + 2);
 }
 
 // Divisor of the ring source, MTE*EPS0*PI*gr(IRDRIVE); 0 when there is no ring off the
@@ -165,7 +107,7 @@ static inline float qsource(int j, int NSTEP) {
 static inline float qdiv() {
   const int IRD = latc.IRDRIVE;
   if (IRD < 2 || IRD > latc.NR || IRD > gr_data.gr.size() || !(gr(IRD) > 0.0f)) return 0.0f;
-  return static_cast<float>(latc.MTE) * cons.EPS0 * cons.PI * gr(IRD);
+  return tstep.FACQ * gr(IRD);
 }
 
 // ------------------------------------------------------------------ left open end
@@ -176,20 +118,18 @@ void heff1(int NSTEP) {
   // Four line densities (1/m) at the sample points of the two histories.
   float r1, r2, r3, r4;
   if (win2.LTAVO) {
-    L.KQ1 = NSTEP - MTE / 2 - 1;
-    L.KQ2 = L.KQ1 + 2 * MTE;
-    chage(1, L.KQ1, r1);
-    chage(1, L.KQ2, r2);
-    if (L.KQ1 - MTE < 0) r3 = 0.0f;
-    else chage(1, L.KQ1 - MTE, r3);
-    chage(1, L.KQ1 + 3 * MTE, r4);
+    const int K1 = NSTEP - MTE / 2 - 1, K2 = K1 + 2 * MTE; // time steps of the bunch shape
+    chage(1, K1, r1);
+    chage(1, K2, r2);
+    if (K1 - MTE < 0) r3 = 0.0f;
+    else chage(1, K1 - MTE, r3);
+    chage(1, K1 + 3 * MTE, r4);
   } else {
-    L.KQ1 = (NSTEP - 2) / MTE;
-    L.KQ2 = (NSTEP - 2 + 2 * MTE) / MTE;
+    const int K1 = (NSTEP - 2) / MTE, K2 = (NSTEP - 2 + 2 * MTE) / MTE; // table entries - 1
     const int K4 = (NSTEP - 2 + 4 * MTE) / MTE;
-    r1 = qkval(L.KQ1 + 1);
-    r2 = qkval(L.KQ2 + 1);
-    r3 = L.KQ1 >= 1 ? qkval(L.KQ1) : 0.0f;
+    r1 = qkval(K1 + 1);
+    r2 = qkval(K2 + 1);
+    r3 = K1 >= 1 ? qkval(K1) : 0.0f;
     r4 = qkval(K4);
   }
   L.Q1 = r1;
@@ -214,17 +154,20 @@ void heff1(int NSTEP) {
   const wkfld_t fld = wkfld_held(); // Hr, Hphi of columns 1 and 2
   for (int i = 1; i <= n; ++i) {
     const float rbm = 2.0f * rb / (gr(i) + gr(i + 1));
-    L.RBM2 = rbm * rbm;
+    const float RBM2 = rbm * rbm;
+    // (rb/gr(i))**2; on the axis (i = 1) only a ring on the axis reaches it, which has no
+    // dipole field, so the value there is never used.
+    float RBR2 = 0.0f;
+    if (i > 1) {
+      const float rbr = rb / gr(i);
+      RBR2 = rbr * rbr;
+    }
     for (int k = 1; k <= 2; ++k) {
-      if (i > 1) {
-        const float rbr = rb / gr(i);
-        L.RBR2 = rbr * rbr;
-      }
       // Uniform inside the ring; outside it (rb/r)**2 with r = gr(i) for Hr and the
       // midpoint for Hphi, in line with their positions.
       float F;
       if (i < IRD) F = L.RBB2 - 1.0f;
-      else F = k == 1 ? L.RBB2 - L.RBR2 : L.RBB2 + L.RBM2;
+      else F = k == 1 ? L.RBB2 - RBR2 : L.RBB2 + RBM2;
       const float x1 = wkget(fld.c[2 + k], i, 1), x2 = wkget(fld.c[2 + k], i, 2);
       const float t1 = ring ? L.CBEAM * d1 * F : 0.0f;
       const float t2 = ring ? L.CBEAM * d2 * F : 0.0f;
@@ -244,59 +187,70 @@ void heff6() {
   const int s1 = std::max(1, NPT + 1 - MTE), s2 = std::max(1, NPT + 1 - 2 * MTE);
   const long b = static_cast<long>(NZ - lfrbk.IZMWL) * NR; // node of line i is b + i
   if (b + n > he_data.h[1].size()) return;
-  const float FACH1 = loccom.FACH1;
+  const float FACH = tstep.FACH;
   arr3<float> &L = stk_data.hvstl, &L1 = stk_data.hvstl1;
   auto E = [&](int c, int i) { return i <= NR ? ev(c, b + i) : 0.0f; };
   // Axis.
   hv(1, b + 1) = 2.0f * L(1, 1, s1) - L1(1, 1, s2);
   hv(2, b + 1) = 2.0f * L(1, 2, s1) - L1(1, 2, s2);
-  hv(3, b + 1) = hz_axis(hv(3, b + 1), FACH1, cm1_data.cx1(1), ev(1, b + 1), E(2, 2));
+  hv(3, b + 1) = hz_axis(hv(3, b + 1), FACH, cm1_data.cx1(1), ev(1, b + 1), E(2, 2));
   // Lines below the right pipe radius, without the metal test.
   for (int i = 2; i <= n; ++i) {
     const long m = b + i;
     if (sjdg(3, m) != 0.0f) hv(1, m) = 2.0f * L(i, 1, s1) - L1(i, 1, s2);
-    // The terms of the ring cell in the order this column has always summed them (the
-    // last bit of a sum depends on it).
-    hv(3, m) = hv(3, m) - 2.0f * sjdg(1, m) * FACH1 * cm1_data.cx3(i) *
-                              (cm1_data.cx5(i) * E(2, i + 1) + ev(1, m) - cm1_data.cx6(i) * ev(2, m));
+    hv(3, m) = hz_upd_end(hv(3, m), 2.0f * sjdg(1, m) * FACH, cm1_data.cx3(i), cm1_data.cx5(i), E(2, i + 1),
+                          cm1_data.cx6(i), ev(2, m), ev(1, m));
     hv(2, m) = 2.0f * L(i, 2, s1) - L1(i, 2, s2);
   }
 }
 
 // ------------------------------------------------------------------ magnetic update
 
-// Parts of the magnetic update of a column: all of it, the axis alone, or all but the axis
-// and the plain lines (done by the fused update of the column, hecold).
-enum { HC_ALL, HC_AXIS, HC_REST };
-
-// Magnetic update of one column: the axis (no flag or edge-factor test), lines 2 .. NR - 1,
-// and line NR under the wall. k the column's cell codes; r, p, z its Er, Ephi, Ez, rx, px
-// the Er, Ephi of the column to its right; Hr, Hp, Hz its magnetic field, in place; u the
-// column's runs (plain lines without their codes, metal lines left as they are).
-[[gnu::always_inline]] static inline void hcold(int NR, float fach, const unsigned char *__restrict k,
-                                                runs_t u, const float *__restrict r, const float *__restrict p,
-                                                const float *__restrict z, const float *__restrict rx,
-                                                const float *__restrict px, float *__restrict Hr,
-                                                float *__restrict Hp, float *__restrict Hz,
-                                                const float *__restrict cx1, const float *__restrict cx2,
-                                                const float *__restrict cx3, const float *__restrict cx5,
-                                                const float *__restrict cx6, int part = HC_ALL) {
-  // Axis: Hr = Hphi, and the Hz of the disc around the axis.
-  if (part != HC_REST) {
-    const float z2 = NR >= 2 ? z[1] : 0.0f, p2 = NR >= 2 ? p[1] : 0.0f;
-    const float hn = hp_upd(Hp[0], fach, cx1[0], z[0], z2, rx[0], r[0]);
-    Hp[0] = hn;
-    Hr[0] = hn;
-    Hz[0] = hz_axis(Hz[0], fach, cx1[0], r[0], p2);
-  }
-  if (part == HC_AXIS) return;
-  const int pe = std::min(u.P, NR - 1), ue = std::min(u.U, NR - 1);
+// The magnetic update of a column in three pieces: the axis, the plain lines and the rest
+// (the cut and metal lines by their codes, and line NR under the wall), in this order; the
+// fused update of the column (hecold) takes the place of the second. k the column's cell
+// codes and u its runs (plain lines without their codes, metal lines left as they are);
+// r, p, z its Er, Ephi, Ez, rx, px the Er, Ephi of the column to its right; Hr, Hp, Hz its
+// magnetic field, in place.
+//   The axis, no flag or edge-factor test: Hr = Hphi, and the Hz of the disc around it.
+[[gnu::always_inline]] static inline void hcol_axis(int NR, float fach, const float *__restrict r,
+                                                    const float *__restrict p, const float *__restrict z,
+                                                    const float *__restrict rx, float *__restrict Hr,
+                                                    float *__restrict Hp, float *__restrict Hz,
+                                                    const float *__restrict cx1) {
+  const float z2 = NR >= 2 ? z[1] : 0.0f, p2 = NR >= 2 ? p[1] : 0.0f;
+  const float hn = hp_upd(Hp[0], fach, cx1[0], z[0], z2, rx[0], r[0]);
+  Hp[0] = hn;
+  Hr[0] = hn;
+  Hz[0] = hz_axis(Hz[0], fach, cx1[0], r[0], p2);
+}
+//   The plain lines 2 .. min(P, NR - 1) - 1... in vacuum, below the top line.
+[[gnu::always_inline]] static inline void hcol_plain(int NR, float fach, runs_t u, const float *__restrict r,
+                                                     const float *__restrict p, const float *__restrict z,
+                                                     const float *__restrict rx, const float *__restrict px,
+                                                     float *__restrict Hr, float *__restrict Hp,
+                                                     float *__restrict Hz, const float *__restrict cx1,
+                                                     const float *__restrict cx2, const float *__restrict cx3,
+                                                     const float *__restrict cx5, const float *__restrict cx6) {
+  const int pe = std::min(u.P, NR - 1);
   const float f2 = 2.0f * fach;
-  for (int i = 1; i < (part == HC_REST ? 1 : pe); ++i) {
+  for (int i = 1; i < pe; ++i) {
     Hr[i] = hr_upd(Hr[i], fach, p[i], px[i], cx2[i], z[i]);
     Hz[i] = hz_upd(Hz[i], f2, cx3[i], cx5[i], p[i + 1], cx6[i], p[i], r[i]);
     Hp[i] = hp_upd(Hp[i], fach, cx1[i], z[i], z[i + 1], rx[i], r[i]);
   }
+}
+//   The rest: the lines after the plain ones up to the last open one below the top line,
+//   each by its code, then the top line NR under the wall.
+[[gnu::always_inline]] static inline void hcol_rest(int NR, float fach, const unsigned char *__restrict k,
+                                                    runs_t u, const float *__restrict r, const float *__restrict p,
+                                                    const float *__restrict z, const float *__restrict rx,
+                                                    const float *__restrict px, float *__restrict Hr,
+                                                    float *__restrict Hp, float *__restrict Hz,
+                                                    const float *__restrict cx1, const float *__restrict cx2,
+                                                    const float *__restrict cx3, const float *__restrict cx5,
+                                                    const float *__restrict cx6) {
+  const int pe = std::min(u.P, NR - 1), ue = std::min(u.U, NR - 1);
   for (int i = std::max(pe, 1); i < ue; ++i) {
     const std::uint32_t c = k[i];
     const std::uint32_t keep = 0u - kcbit(c, KC_OPEN);
@@ -329,13 +283,13 @@ enum { HC_ALL, HC_AXIS, HC_REST };
 // ------------------------------------------------------------------ electric update
 
 void heff7(int NSTEP) {
-  const int NR = latc.NR, MTE = latc.MTE;
+  const int NR = latc.NR;
   // Column 1 while the back of the window is there: the lines below the left pipe,
   // the magnetic field of the ghost column 0 from the left delay lines, no metal test.
   const int IRPL = pipes.IRPL;
   if (eline.JBACK > 1 || IRPL <= 1 || lfrbk.IZMWL != 1) return;
   const int n = std::min({IRPL - 1, NR, static_cast<int>(stk_data.hvstk.n1)});
-  const float FACE1 = loccom.FACE1;
+  const float FACE = tstep.FACE;
   const cm2_data_t &d = cm2_data;
   const int IRD = latc.IRDRIVE;
   const float den = qdiv();
@@ -343,48 +297,60 @@ void heff7(int NSTEP) {
     const long m = i; // column 1 is local column 1
     const float GR = left_ghost(1, i), GP = left_ghost(2, i);
     if (i == 1) {
-      ev(1, m) = er_upd(ev(1, m), FACE1, GP, hv(2, m), d.dx2(1), hv(3, m));
-      ev(2, m) = ev(2, m) + FACE1 * (hv(1, m) - d.dx2(1) * hv(3, m) - GR);
+      ev(1, m) = er_upd(ev(1, m), FACE, GP, hv(2, m), d.dx2(1), hv(3, m));
+      ev(2, m) = ep_axis_col1(ev(2, m), FACE, hv(1, m), GR, d.dx2(1), hv(3, m));
       continue;
     }
-    ev(1, m) = er_upd(ev(1, m), sjdg(1, m) * FACE1, GP, hv(2, m), d.dx2(i), hv(3, m));
-    ev(2, m) = ep_upd(ev(2, m), sjdg(2, m) * FACE1, d.dx3(i), hv(3, m - 1), hv(3, m), hv(1, m), GR);
-    // The terms in the order this column has always summed them (the last bit depends on
-    // it); the other columns take ez_upd.
-    ev(3, m) = ev(3, m) + sjdg(3, m) * FACE1 * d.dx4(i) *
-                              (d.dx5(i) * hv(2, m) - d.dx6(i) * hv(2, m - 1) - hv(1, m));
+    ev(1, m) = er_upd(ev(1, m), sjdg(1, m) * FACE, GP, hv(2, m), d.dx2(i), hv(3, m));
+    ev(2, m) = ep_upd(ev(2, m), sjdg(2, m) * FACE, d.dx3(i), hv(3, m - 1), hv(3, m), hv(1, m), GR);
+    ev(3, m) = ez_upd_col1(ev(3, m), sjdg(3, m) * FACE, d.dx4(i), d.dx5(i), hv(2, m), hv(1, m), d.dx6(i),
+                           hv(2, m - 1));
     if (i == IRD && sjdg(3, m) != 0.0f && den != 0.0f) {
-      const float q = qsource(1, NSTEP);
-      ev(3, m) = ev(3, m) - q * d.dx1(IRD) / den;
-      loccom.KQ1 = win2.LTAVO ? NSTEP - MTE / 2 : (NSTEP - 1) / MTE;
-      loccom.QSRC = q;
+      const float q = qsource(win2.LTAVO, latc.MTE, qtable(), 1, NSTEP);
+      ev(3, m) = ez_beam(ev(3, m), q, d.dx1(IRD), den);
     }
   }
 }
 
-// Electric update of lines 1 .. NR of one column from the new magnetic field of the
-// column (r, p, z: Hr, Hphi, Hz) and of the column before it (rl, pl: Hr, Hphi). k the
-// column's cell codes and u its runs; Er, Ep, Ez its electric field, in place.
-[[gnu::always_inline]] static inline void ecold(int NR, float face, const unsigned char *__restrict k,
-                                                runs_t u, float *__restrict Er, float *__restrict Ep,
-                                                float *__restrict Ez, const float *__restrict r,
-                                                const float *__restrict p, const float *__restrict z,
-                                                const float *__restrict rl, const float *__restrict pl,
-                                                const float *__restrict dx2, const float *__restrict dx3,
-                                                const float *__restrict dx4, const float *__restrict dx5,
-                                                const float *__restrict dx6, bool rest = false) {
-  // Axis: no edge factors, Ez stays 0. (rest: the plain lines below the top one are done,
-  // by the fused update of the column.)
+// The electric update of a column in pieces, from the new magnetic field of the column
+// (r, p, z: Hr, Hphi, Hz) and of the column before it (rl, pl: Hr, Hphi): the axis, the
+// plain lines 2 .. P (unless the fused update has done them) and the lines by their codes
+// up to the last open one. k the column's cell codes; Er, Ep, Ez its electric field, in
+// place.
+//   The axis, no edge factors; Ez stays 0.
+[[gnu::always_inline]] static inline void ecol_axis(float face, const unsigned char *__restrict k,
+                                                    float *__restrict Er, float *__restrict Ep,
+                                                    const float *__restrict r, const float *__restrict p,
+                                                    const float *__restrict z, const float *__restrict rl,
+                                                    const float *__restrict pl, const float *__restrict dx2) {
   if (kcbit(k[0], KC_OPEN)) {
     Er[0] = er_upd(Er[0], face, pl[0], p[0], dx2[0], z[0]);
-    Ep[0] = Ep[0] + face * (r[0] - rl[0] - dx2[0] * z[0]);
+    Ep[0] = ep_axis(Ep[0], face, r[0], rl[0], dx2[0], z[0]);
   }
-  const int P = rest ? 1 : u.P, lo = rest ? std::min(u.P, NR - 1) : u.P;
-  for (int i = 1; i < P; ++i) {
+}
+//   The plain lines 2 .. P.
+[[gnu::always_inline]] static inline void ecol_plain(float face, runs_t u, float *__restrict Er,
+                                                     float *__restrict Ep, float *__restrict Ez,
+                                                     const float *__restrict r, const float *__restrict p,
+                                                     const float *__restrict z, const float *__restrict rl,
+                                                     const float *__restrict pl, const float *__restrict dx2,
+                                                     const float *__restrict dx3, const float *__restrict dx4,
+                                                     const float *__restrict dx5, const float *__restrict dx6) {
+  for (int i = 1; i < u.P; ++i) {
     Er[i] = er_upd(Er[i], face, pl[i], p[i], dx2[i], z[i]);
     Ep[i] = ep_upd(Ep[i], face, dx3[i], z[i - 1], z[i], r[i], rl[i]);
     Ez[i] = ez_upd(Ez[i], face, dx4[i], dx5[i], p[i], r[i], dx6[i], p[i - 1]);
   }
+}
+//   The lines lo + 1 .. U by their codes.
+[[gnu::always_inline]] static inline void ecol_coded(int lo, float face, const unsigned char *__restrict k,
+                                                     runs_t u, float *__restrict Er, float *__restrict Ep,
+                                                     float *__restrict Ez, const float *__restrict r,
+                                                     const float *__restrict p, const float *__restrict z,
+                                                     const float *__restrict rl, const float *__restrict pl,
+                                                     const float *__restrict dx2, const float *__restrict dx3,
+                                                     const float *__restrict dx4, const float *__restrict dx5,
+                                                     const float *__restrict dx6) {
   for (int i = std::max(lo, 1); i < u.U; ++i) {
     const std::uint32_t c = k[i];
     const std::uint32_t keep = 0u - kcbit(c, KC_OPEN);
@@ -476,40 +442,6 @@ typedef float v8u __attribute__((vector_size(32), aligned(4), may_alias));
 
 // ------------------------------------------------------------------ the step
 
-// The dipole mode of the sweep (sweep.hpp): the column Er, Ephi, Ez, Hr, Hphi, Hz, the
-// factors and coefficients of the step.
-struct dip_t {
-  static constexpr int NC = 6, NE = 3, MROT = 1;
-  static constexpr int COMP[NC] = {0, 1, 2, 3, 4, 5};
-  static constexpr long PARMIN = 16384;
-  static constexpr bool COL1_LATE = true;
-  int IRD;
-  float FACH1, FACE1, den, dxd;
-  const float *cx1, *cx2, *cx3, *cx5, *cx6;
-  const float *dx2, *dx3, *dx4, *dx5, *dx6;
-  using sw = sweep_t<dip_t>;
-  using col_t = swcol_t<NC>;
-  static void open(int NSTEP, dip_t &m);
-  [[gnu::always_inline]] static inline void col(const sw &s, int st, int j, const col_t &c, const col_t &next,
-                                                const col_t &prev, bool electric);
-  // Between two steps of a group, once the earlier step has given columns 1 and 2:
-  // column 1 takes the earlier step's electric update (heff7) and the left delay lines
-  // the later step's push (heff1).
-  static void between(const sw &s, int st) {
-    heff7(s.NSTEP + st - 1);
-    heff1(s.NSTEP + st);
-  }
-  // Right open end of a later step of a group: the magnetic field of column NZ from the
-  // delay lines and the electric field the earlier step left in column NZ.
-  static void right(const sw &) { heff6(); }
-  // Column 1 of the last step (heff7) comes after the sweep: it reads the new magnetic
-  // field of column 1 and writes electric components that no other update of the step
-  // reads.
-  static void close(const sw &s, int S) {
-    heff7(s.NSTEP + S - 1);
-    if (S > 1 && s.push) wkline_take(S - 1, 1, 1); // column 1 after its electric update
-  }
-};
 
 // Column j of step NSTEP + st (heff8 for the column): its magnetic update from its
 // electric field and the Er, Ephi of the next column, then its electric update and ring
@@ -519,29 +451,34 @@ inline void dip_t::col(const sw &s, int st, int j, const col_t &c, const col_t &
   const dip_t &m = s.m;
   const int NR = s.NR;
   const unsigned char *kc = s.kc + static_cast<long>(j - s.IZMWL) * NR;
-  const colrun_t &cr = celc_data.run[static_cast<std::size_t>(j - s.IZMWL)];
-  const runs_t u{cr.P[1], cr.U};
+  const runs_t u = runs(s.run[j - s.IZMWL]);
   float *const Er = c.x[0], *const Ep = c.x[1], *const Ez = c.x[2];
   float *const Hr = c.x[3], *const Hp = c.x[4], *const Hz = c.x[5];
   const float *rx = next.x[0], *px = next.x[1], *rl = prev.x[3], *pl = prev.x[4];
-  // Both updates of the column: its plain lines in one pass, then the others.
+  // Both updates of the column: its plain lines in one pass where the column takes both,
+  // the magnetic update of the others, then their electric update.
   const bool both = electric && j < s.J1 && j > s.J0 && NR >= 2;
-  if (both) {
-    hcold(NR, m.FACH1, kc, u, Er, Ep, Ez, rx, px, Hr, Hp, Hz, m.cx1, m.cx2, m.cx3, m.cx5, m.cx6, HC_AXIS);
-    hecold(std::min(u.P, NR - 1), m.FACH1, m.FACE1, Er, Ep, Ez, rx, px, Hr, Hp, Hz, rl, pl, m.cx1, m.cx2,
-           m.cx3, m.cx5, m.cx6, m.dx2, m.dx3, m.dx4, m.dx5, m.dx6);
+  if (j < s.J1) {
+    hcol_axis(NR, m.FACH, Er, Ep, Ez, rx, Hr, Hp, Hz, m.cx1);
+    if (both)
+      hecold(std::min(u.P, NR - 1), m.FACH, m.FACE, Er, Ep, Ez, rx, px, Hr, Hp, Hz, rl, pl, m.cx1, m.cx2,
+             m.cx3, m.cx5, m.cx6, m.dx2, m.dx3, m.dx4, m.dx5, m.dx6);
+    else
+      hcol_plain(NR, m.FACH, u, Er, Ep, Ez, rx, px, Hr, Hp, Hz, m.cx1, m.cx2, m.cx3, m.cx5, m.cx6);
+    hcol_rest(NR, m.FACH, kc, u, Er, Ep, Ez, rx, px, Hr, Hp, Hz, m.cx1, m.cx2, m.cx3, m.cx5, m.cx6);
   }
-  if (j < s.J1)
-    hcold(NR, m.FACH1, kc, u, Er, Ep, Ez, rx, px, Hr, Hp, Hz, m.cx1, m.cx2, m.cx3, m.cx5, m.cx6,
-          both ? HC_REST : HC_ALL);
   if (electric && j > s.J0) {
-    ecold(NR, m.FACE1, kc, u, Er, Ep, Ez, Hr, Hp, Hz, rl, pl, m.dx2, m.dx3, m.dx4, m.dx5, m.dx6, both);
+    ecol_axis(m.FACE, kc, Er, Ep, Hr, Hp, Hz, rl, pl, m.dx2);
+    if (!both) ecol_plain(m.FACE, u, Er, Ep, Ez, Hr, Hp, Hz, rl, pl, m.dx2, m.dx3, m.dx4, m.dx5, m.dx6);
+    // After the fused update the plain lines below the top one are done.
+    const int lo = both ? std::min(u.P, NR - 1) : u.P;
+    ecol_coded(lo, m.FACE, kc, u, Er, Ep, Ez, Hr, Hp, Hz, rl, pl, m.dx2, m.dx3, m.dx4, m.dx5, m.dx6);
     // Source on the drive ring, where its Ez node lies in vacuum.
     if (m.den != 0.0f) {
       const int i = m.IRD - 1;
       if (kcbit(kc[i], KC_OPEN) && kcbit(kc[i], KC_EZ)) {
-        const float q = qsource(j, s.NSTEP + st);
-        Ez[i] = Ez[i] - q * m.dxd / m.den;
+        const float q = qsource(m.tavo, m.MTE, m.qt, j, s.NSTEP + st);
+        Ez[i] = ez_beam(Ez[i], q, m.dxd, m.den);
       }
     }
   }
@@ -551,7 +488,7 @@ inline void dip_t::col(const sw &s, int st, int j, const col_t &c, const col_t &
 // open end (heff1), the right delay lines, the stored window, the right open end; the
 // factors (built once per run by hecoef) and coefficients of the sweep.
 void dip_t::open(int NSTEP, dip_t &m) {
-  step_open(NSTEP, 1);
+  step_open<dip_t>(NSTEP);
   // Right open end: the magnetic field of column NZ from the delay lines and the old
   // electric field of column NZ; no magnetic update of the sweep writes column NZ.
   heff6();
@@ -559,8 +496,11 @@ void dip_t::open(int NSTEP, dip_t &m) {
   // the columns held with their right neighbour (axis and interior), the electric update
   // and ring source of the columns after JBACK (heff8).
   m.IRD = latc.IRDRIVE;
-  m.FACH1 = loccom.FACH1;
-  m.FACE1 = loccom.FACE1;
+  m.MTE = latc.MTE;
+  m.tavo = win2.LTAVO;
+  m.qt = qtable();
+  m.FACH = tstep.FACH;
+  m.FACE = tstep.FACE;
   m.den = qdiv();
   m.dxd = m.den != 0.0f ? cm2_data.dx1(m.IRD) : 0.0f;
   const cm1_data_t &c1 = cm1_data;
@@ -580,4 +520,5 @@ void dip_t::open(int NSTEP, dip_t &m) {
 // One step: a group of one.
 void hefld(int NSTEP) { hefld_steps(NSTEP, 1); }
 
-int hefld_steps(int NSTEP, int nmax) { return fld_steps<dip_t>(NSTEP, nmax); }
+int dip_t::steps(int NSTEP, int nmax) { return fld_steps<dip_t>(NSTEP, nmax); }
+int hefld_steps(int NSTEP, int nmax) { return dip_t::steps(NSTEP, nmax); }

@@ -45,41 +45,31 @@ struct stk_data_t {
 };
 
 // The time step of the run (tstep), fixed by run_time_step in the set-up of every run
-// once MTE and DDZ are known, before the echo of the inputs; the echo prints it and the
-// routines that need the step read it. MTE itself is held in latc beside the mesh
-// steps; the update factors of the field step (parcom, loccom) are built from it once
-// per run with the coefficients of the mode.
+// once MTE and DDZ are known, before the echo of the inputs. It is the one owner of dt
+// and of every factor built from it: the echo prints DT, the field steps, the open ends,
+// the bunch tables, the wake integrations and the snapshots read their factors here and
+// derive none again. MTE itself, the integer count of steps per mesh step that the
+// window and the delay lines count in, is held in latc beside the mesh steps.
 struct tstep_t {
   float DT = 0.0f;    // time step (s): DDZ/(MTE*CLIGHT)
+  float RMTE = 0.0f;  // MTE as a real: the divisor that turns a path of DDZ into one of a step
+  float CMTE = 0.0f;  // MTE*CLIGHT (m/s): DDZ/CMTE is the step
   float CDT = 0.0f;   // path of the bunch in one step (m): DDZ/MTE
   float ZCDT = 0.0f;  // Z0*DDZ/MTE (Ohm m): the path times the impedance of free space
+  float FACE = 0.0f;  // Z0/MTE = dt/(eps0*DDZ): the electric update factor (Ohm)
+  float FACH = 0.0f;  // 1/(Z0*MTE) = dt/(mu0*DDZ): the magnetic update factor (1/Ohm)
+  float FACQ = 0.0f;  // MTE*EPS0*PI (F/m): the ring source is q*DDZ/gdr over FACQ*r
   int MTREC = 0;      // time steps per mesh step that the Courant limit of the mode asks for
   float RATIO = 0.0f; // largest DDZ/DDR over the radial zones, at least 1
 };
 
-// Monopole update factors (parcom).
-struct parcom_t {
-  float FACE = 0.0f; // Z0/MTE
-  float FACH = 0.0f; // 1/(Z0*MTE)
-  float FACQ = 0.0f; // MTE*EPS0*PI
-};
-
-// Factors and most recent scratch values of the dipole step (loccom). FACH1 and FACE1
-// are read by other routines; the rest hold the last values their writer computed.
+// The beam's own dipole field at the left open end (loccom), written by heff1 on the
+// main thread before the sweep of the step and read by nothing inside it.
 struct loccom_t {
   float RBB2 = 0.0f;  // (gr(IRDRIVE)/gr(IRPL))**2: ring radius over left pipe radius
-  float RBM2 = 0.0f;  // (2*gr(IRDRIVE)/(gr(i) + gr(i+1)))**2 of the last line i of heff1
-  float RBR2 = 0.0f;  // (gr(IRDRIVE)/gr(i))**2 of the last line i > 1 of heff1
   float CBEAM = 0.0f; // CLIGHT/(2*PI*gr(IRDRIVE)): field of a ring of unit density (A/m per 1/m)
-  int MSHIFT = 0;     // node counter of the stored-window copy
-  int JSHIFT = 0;     // target column counter of the stored-window copy
-  int KQ1 = 0;        // sample index of the most recent line density
-  int KQ2 = 0;        // second sample index of heff1
-  float QSRC = 0.0f;  // line density of the most recent beam source of column 1
-  float Q1 = 0.0f;    // first line density of heff1
-  float Q2 = 0.0f;    // second line density of heff1
-  float FACH1 = 0.0f; // 1/(Z0*MTE) = dt/(mu0*DDZ)
-  float FACE1 = 0.0f; // Z0/MTE = dt/(eps0*DDZ)
+  float Q1 = 0.0f;    // line density at the sample point of column 1 (1/m)
+  float Q2 = 0.0f;    // the same two mesh steps later (1/m)
 };
 
 // Napoly integration (napprm, napcom).
@@ -168,7 +158,6 @@ extern lfrbk_t lfrbk;
 extern he_data_t he_data;
 extern stk_data_t stk_data;
 extern tstep_t tstep;
-extern parcom_t parcom;
 extern loccom_t loccom;
 extern napprm_t napprm;
 extern napcom_t napcom;

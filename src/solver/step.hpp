@@ -47,14 +47,9 @@ void celall();
 // The runs of the columns whose codes changed since they were last taken (all of them
 // after celall, initjd or a new mesh), from the codes; called at the opening of a step.
 void kc_runs_update();
-// Opening of a field step of mode MROT (0 monopole, 1 dipole): the window of step NSTEP
-// and bcdet, the left push (push_left, or heff1 in the dipole step) while column 1 was in
-// the previous window, the right push once the previous front reached NZ - 1, the
-// stored-window shift and the cell codes of a new front column.
-void step_open(int NSTEP, int MROT);
-// Update factors and per-line coefficients of the field step of mode MROT (mecoef for
-// the monopole, hecoef and eecoef for the dipole), built once per run in its set-up
-// from the radial mesh, DDZ and MTE.
+// Per-line coefficients of the field step of mode MROT (0 monopole, 1 dipole: the mode
+// record's own, mecoef, or hecoef and eecoef), built once per run in its set-up from the
+// radial mesh and DDZ; nothing for a mode without a field step.
 void step_coefficients(int MROT);
 void mecoef();
 void hecoef(); // magnetic coefficients cx of the dipole step
@@ -92,24 +87,9 @@ void mefld(int NSTEP); // monopole (MROT = 0)
 inline constexpr int GROUPMAX = 4;
 int mefld_steps(int NSTEP, int nmax); // monopole
 int hefld_steps(int NSTEP, int nmax); // dipole
-// After the opening of step NSTEP, how many steps from NSTEP on (at most nmax) can share
-// its sweep: the windows of the others are that of step NSTEP, at the right end the stored
-// window holds the front, and with column 1 in the window the stored window starts at
-// column 1.
-int group_fits(int NSTEP, int nmax);
-// Every block of the sweep of a group of S steps holds 2*S columns at least (its S end
-// columns on each side are private copies, and the neighbours' S end columns are computed
-// again).
-bool group_blocks(int J0, int J1, const int *cut, int ncut, int T, int S);
-// The size of the group from step NSTEP (after its opening) for the sweep of columns
-// J0 .. J1 in the blocks given by cut on T threads: group_fits, less until group_blocks,
-// and near the right end until columns NZ - 2 .. NZ are held in place by the last block.
-int group_size(int NSTEP, int nmax, int J0, int J1, const int *cut, int ncut, int T);
-// The wake lines of the S steps of a group: slots 0 .. S - 1 opened, with the columns of
-// the stored window outside J0 .. J1 (those the sweep does not compute) taken.
-void group_lines(int S, int J0, int J1);
-// Closing of the S steps of a group from step NSTEP: each takes the window of the first.
-void group_close(int NSTEP, int S);
+// The same for the mode MROT, by the mode record that has that number; 1 without a step
+// for a mode that has no field step.
+int mode_steps(int MROT, int NSTEP, int nmax);
 // Line I of each field component (Er, Ephi, Ez, Hr, Hphi, Hz: v[n][0 .. 5] for slot n, by
 // column from IZMWL, over the stored window IZMWL .. IZMWR of that step; empty for a
 // component the run does not hold) as step n of a group left it; the wake integration of

@@ -2,10 +2,16 @@
 // division of the columns among the threads in blocks, the private copies of the columns
 // at block edges that keep the values independent of the division, the sweep of a group of
 // steps in one pass over memory, the balance of the blocks and the choice of the
-// instruction set. A mode is described by a small record M:
+// instruction set, and the bookkeeping of a group of steps and of its wake lines. A mode
+// is described by a small record M (the concept field_mode states it):
 //   NC, NE        the components of a column, its NE electric ones first;
 //   COMP[NC]      which field component each is (0 .. 5: Er, Ephi, Ez, Hr, Hphi, Hz);
 //   MROT, PARMIN  the mode, and the fewest nodes of a window stepped by a thread team;
+//   coefficients  the mode's per-line coefficients, once per run;
+//   push_left     the push of the left delay lines at the opening of a step while column 1
+//                 was in the previous window;
+//   runs          the plain and metal lines of a column, from its runs in celc_data;
+//   bal           the balance of the blocks of the mode's sweeps;
 //   open          opening of the step (window, open ends) and M's factors and coefficients;
 //   col           both updates of one column of one step of the group (its magnetic update
 //                 from its own and the next column's electric field, its electric update
@@ -13,15 +19,19 @@
 //                 field), on columns held in memory or in private copies;
 //   between       what is done between two steps of a group before the later one reaches
 //                 column 1 (the push of the left delay lines); COL1_LATE when it updates
-//                 column 1 of the earlier step, whose wake line is then taken again;
-//   right         the right open end of a later step of a group: the magnetic field of
-//                 column NZ from the right delay lines, before the step's electric
-//                 update of column NZ;
+//                 column 1 of the earlier step, whose wake line is then taken again. It
+//                 runs on the thread of block 0, which holds column 1 in place (asserted
+//                 where it is called), and may write shared state that only column 1 reads;
+//   right         the right open end of a later step of a group near the right end: the
+//                 magnetic field of column NZ from the right delay lines, before the step's
+//                 electric update of column NZ, on the thread of the last block;
 //   close         what follows the sweep.
 #pragma once
 #include <omp.h>
 
 #include <algorithm>
+#include <cassert>
+#include <concepts>
 #include <vector>
 
 #include "geometry/mesh.hpp"
@@ -41,6 +51,7 @@ template <class M> struct sweep_t {
   int IZMWL;      // first column of the stored window
   int NSTEP;      // the (first) step
   const unsigned char *kc; // cell codes, NR per column from IZMWL
+  const colrun_t *run;     // runs of the codes, one per column from IZMWL
   float *f[M::NC];         // the components, NR per column from IZMWL
   float *scr; // per thread 2*NC*NR floats, NC*(4*nst - 1)*NR for a group of steps
   const int *cut; // block t is columns cut[t] .. cut[t + 1] - 1 for ncut blocks, or none
@@ -56,6 +67,82 @@ template <class M> struct sweep_t {
   float *cap[GROUPMAX][M::NC];
   M m; // the mode's factors and coefficients
 };
+
+// The line-charge table as the column routines read it: q(n) = qkst(n) for n = 1 .. n,
+// 0 outside (qkval).
+struct qtable_t {
+  const float *q = nullptr;
+  long n = 0;
+  float at(int k) const { return k >= 1 && k <= n ? q[k - 1] : 0.0f; }
+};
+inline qtable_t qtable() { return {wzwy_data.qkst.data(), std::min<long>(qkar.NQ, wzwy_data.qkst.size())}; }
+
+// What the sweep requires of a mode record M.
+template <class M>
+concept field_mode = requires(M &m, const sweep_t<M> &s, const swcol_t<M::NC> &c, int n, bool e,
+                              const colrun_t &r) {
+  requires M::NE >= 1 && M::NE < M::NC;
+  { M::COMP[0] } -> std::convertible_to<int>;
+  { M::MROT } -> std::convertible_to<int>;
+  { M::PARMIN } -> std::convertible_to<long>;
+  { M::COL1_LATE } -> std::convertible_to<bool>;
+  M::coefficients();
+  M::push_left(n);
+  { M::runs(r) } -> std::same_as<runs_t>;
+  { M::bal() } -> std::same_as<balance_t &>;
+  M::open(n, m);
+  M::col(s, n, n, c, c, c, e);
+  M::between(s, n);
+  M::right(s);
+  M::close(s, n);
+};
+
+// After the opening of step NSTEP, how many steps from NSTEP on (at most nmax) can share
+// its sweep: the windows of the others are that of step NSTEP, at the right end the stored
+// window holds the front, and with column 1 in the window the stored window starts at
+// column 1.
+int group_fits(int NSTEP, int nmax);
+// Every block of the sweep of a group of S steps holds 2*S columns at least (its S end
+// columns on each side are private copies, and the neighbours' S end columns are computed
+// again).
+bool group_blocks(int J0, int J1, const int *cut, int ncut, int T, int S);
+// The size of the group from step NSTEP (after its opening) for the sweep of columns
+// J0 .. J1 in the blocks given by cut on T threads: group_fits, less until group_blocks,
+// and near the right end until columns NZ - 2 .. NZ are held in place by the last block.
+int group_size(int NSTEP, int nmax, int J0, int J1, const int *cut, int ncut, int T);
+// The wake lines of the S steps of a group: slots 0 .. S - 1 opened, with the columns of
+// the stored window outside J0 .. J1 (those the sweep does not compute) taken.
+void group_lines(int S, int J0, int J1);
+// Closing of the S steps of a group from step NSTEP: each takes the window of the first.
+void group_close(int NSTEP, int S);
+
+// Opening of a field step of mode M: the window of step NSTEP with the cell flags of a
+// new front column (bcdet), the mode's push of the left delay lines while column 1 was in
+// the previous window, the right push once the previous front reached NZ - 1 (the pushes
+// take the magnetic field of the previous step, so they come before the stored window
+// moves), the stored-window shift and the cell codes of the columns just classified.
+template <field_mode M> void step_open(int NSTEP) {
+  steptime_t &T = steptime;
+  const double t0 = steptime_now();
+  const bool moved = window(NSTEP);
+  const double t1 = steptime_now();
+  if (nzin.JBPREV <= 1) M::push_left(NSTEP);
+  if (nzin.JFPREV >= latc.NZ - 1) push_right();
+  const double t2 = steptime_now();
+  shift();
+  const double t3 = steptime_now();
+  if (moved) {
+    celcol(eline.JFRONT - 1);
+    celcol(eline.JFRONT);
+  }
+  kc_runs_update();
+  if (T.ON) {
+    const double t4 = steptime_now();
+    T.BOUND += (t1 - t0) + (t4 - t3);
+    T.ENDS += t2 - t1;
+    T.SHIFT += t3 - t2;
+  }
+}
 
 // Private boundary columns of the blocks (either mode).
 extern std::vector<float> sweep_scratch;
@@ -214,6 +301,14 @@ template <class M> [[gnu::always_inline]] inline void sweepS_block(const sweep_t
       bool ele;
       if (!group_updates(g, c, st, ele)) continue;
       if (c == 1 && st >= 1 && s.push) {
+        // The work between the steps writes shared state from inside the thread team: the
+        // left delay lines, loccom and (dipole) the electric field of column 1 in place.
+        // That is safe because column 1 lies in place in block 0: with column 1 in the
+        // window the stored window starts there (group_fits), so column 1 is J0, the first
+        // column of block 0, which has no block on its left and so no private copy of it;
+        // every other block starts 2*S columns on at least (group_blocks), so its halo
+        // never reaches column 1; and nothing else of the sweep reads the left delay lines.
+        assert(t == 0 && s.J0 == 1 && s.IZMWL == 1 && group_slot(g, 1) < 0 && a + S - 1 <= b);
         M::between(s, st);
         if (M::COL1_LATE) capture(st - 1, 1, col(1));
       }
@@ -221,8 +316,9 @@ template <class M> [[gnu::always_inline]] inline void sweepS_block(const sweep_t
       // them (its column NZ - 1 is done, this step's NZ - 2 not yet). The right open end
       // of this step follows the earlier step's column NZ, which reads the magnetic field
       // there, and precedes the push of the next step, which moves the delay lines it
-      // reads; this step's column NZ - 1 does not read it. The columns are held in place
-      // (group_size).
+      // reads; this step's column NZ - 1 does not read it. Both are done by the thread of
+      // the last block, which holds columns NZ - 2 .. NZ in place (group_size), and
+      // nothing else of the sweep reads the right delay lines or column NZ's magnetic field.
       if (st >= 1 && s.rend && c == latc.NZ - 1) M::right(s);
       if (st >= 1 && s.rpush && c == latc.NZ - 2) push_right();
       const swcol_t<NC> x = col(c);
@@ -329,7 +425,7 @@ template <class M> void team_sweep(const sweep_t<M> &s, int level, bool par, int
 // hefld_steps). Windows of fewer than M::PARMIN nodes are stepped on the main thread
 // alone: there the cost of waking the thread team exceeds the work; the values do not
 // depend on it.
-template <class M> int fld_steps(int NSTEP, int nmax) {
+template <field_mode M> int fld_steps(int NSTEP, int nmax) {
   team_follow(); // the thread count of this group
   if (latc.NR < 1 || latc.MTE < 1) return 1;
   sweep_t<M> s{};
@@ -345,6 +441,7 @@ template <class M> int fld_steps(int NSTEP, int nmax) {
   s.IZMWL = lfrbk.IZMWL;
   s.NSTEP = NSTEP;
   s.kc = celc_data.kc.data();
+  s.run = celc_data.run.data();
   for (int k = 0; k < M::NC; ++k) {
     const int c = M::COMP[k];
     s.f[k] = (c < 3 ? he_data.e[c + 1] : he_data.h[c - 2]).data();
@@ -353,7 +450,7 @@ template <class M> int fld_steps(int NSTEP, int nmax) {
   const long ncol = s.J1 - s.J0 + 1;
   const bool par = ncol * NR >= M::PARMIN && ncol >= 2;
   const int tmax = par ? static_cast<int>(std::min<long>(omp_get_max_threads(), ncol)) : 1;
-  balance_t &bal = balance[M::MROT];
+  balance_t &bal = M::bal();
   if (s.J1 >= s.J0) {
     s.cut = balance_cuts(bal, s.J0, s.J1, par ? tmax : 1);
     s.ncut = tmax;

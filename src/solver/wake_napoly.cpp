@@ -35,8 +35,7 @@ namespace {
 void napset(int &marker) {
   const int NR = latc.NR;
   if (NR <= marker) return;
-  const int MTE = latc.MTE > 0 ? latc.MTE : 1;
-  const float fm = static_cast<float>(MTE);
+  const float fm = tstep.RMTE;
   napprm.CDT = tstep.CDT;
   const long n = std::min<long>({static_cast<long>(NR), nap_data.sfg.size(), nap_data.slg.size(),
                                  gr_data.gdr.size()});

@@ -5,8 +5,6 @@
 // the back follows the front at the distance the wake length needs. Memory holds
 // NZW = NMESH/NR columns IZMWL..IZMWR; when the front leaves them the stored window moves
 // so that local column 1 holds column JBACK.
-#include <omp.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -217,140 +215,7 @@ void kc_runs_update() {
   c.stale_all = false;
 }
 
-// The bookkeeping of a field step whose order matters, the same in both modes: the window
-// with the cell flags of a new front column, the pushes of the delay lines (they take the
-// magnetic field of the previous step, so they come before the stored window moves), the
-// shift of the stored window and the cell codes of the columns just classified.
-void step_open(int NSTEP, int MROT) {
-  steptime_t &T = steptime;
-  const double t0 = steptime_now();
-  const bool moved = window(NSTEP);
-  const double t1 = steptime_now();
-  if (nzin.JBPREV <= 1) {
-    if (MROT == 1) heff1(NSTEP);
-    else push_left(NSTEP);
-  }
-  if (nzin.JFPREV >= latc.NZ - 1) push_right();
-  const double t2 = steptime_now();
-  shift();
-  const double t3 = steptime_now();
-  if (moved) {
-    celcol(eline.JFRONT - 1);
-    celcol(eline.JFRONT);
-  }
-  kc_runs_update();
-  if (T.ON) {
-    const double t4 = steptime_now();
-    T.BOUND += (t1 - t0) + (t4 - t3);
-    T.ENDS += t2 - t1;
-    T.SHIFT += t3 - t2;
-  }
-}
-
-void step_coefficients(int MROT) {
-  // The steps take no step on a mesh without lines or without time steps per column.
-  if (latc.NR < 1 || latc.MTE < 1) return;
-  if (MROT == 0) {
-    mecoef();
-  } else if (MROT == 1) {
-    hecoef();
-    eecoef();
-  }
-}
-
 void step_close() {
   nzin.JBPREV = eline.JBACK;
   nzin.JFPREV = eline.JFRONT;
-}
-
-// ---------------------------------------------------------------- groups of steps
-
-wkline_t wkline;
-stepping_t stepping;
-steptime_t steptime;
-
-double steptime_now() { return steptime.ON ? omp_get_wtime() : 0.0; }
-
-int group_fits(int NSTEP, int nmax) {
-  // At the right end the sweep takes the right pushes and open end of the later steps
-  // between them, from columns NZ - 2 .. NZ in memory.
-  if (eline.JFRONT > latc.NZ - 2 && eline.JFRONT > lfrbk.IZMWR) return 1;
-  if (eline.JBACK <= 1 && lfrbk.IZMWL != 1) return 1;
-  int S = 1;
-  for (; S < std::min(nmax, GROUPMAX); ++S) {
-    int JB, JF;
-    wndpair(NSTEP + S, JB, JF);
-    if (JB != eline.JBACK || JF != eline.JFRONT) break;
-  }
-  return S;
-}
-
-bool group_blocks(int J0, int J1, const int *cut, int ncut, int T, int S) {
-  for (int t = 0; t < T; ++t) {
-    int a, b;
-    block_cols(J0, J1, cut, ncut, t, T, a, b);
-    if (b - a + 1 < 2 * S) return false;
-  }
-  return true;
-}
-
-int group_size(int NSTEP, int nmax, int J0, int J1, const int *cut, int ncut, int T) {
-  int S = J1 >= J0 ? group_fits(NSTEP, nmax) : 1;
-  // Near the right end the pushes between the steps read columns NZ - 2 and NZ - 1 in
-  // place: they must lie in the last block beyond its S private columns on the left.
-  auto right_ok = [&](int S) {
-    if (eline.JFRONT < latc.NZ - 1 || T < 1) return true;
-    int a, b;
-    block_cols(J0, J1, cut, ncut, T - 1, T, a, b);
-    return a + S <= latc.NZ - 2;
-  };
-  while (S > 1 && (!group_blocks(J0, J1, cut, ncut, T, S) || !right_ok(S))) --S;
-  return S;
-}
-
-void group_lines(int S, int J0, int J1) {
-  for (int n = 0; n < S; ++n) {
-    wkline_open(n);
-    wkline_take(n, lfrbk.IZMWL, J0 - 1);
-    wkline_take(n, J1 + 1, lfrbk.IZMWR);
-  }
-}
-
-void group_close(int NSTEP, int S) {
-  step_close();
-  for (int n = 1; n < S; ++n) {
-    window(NSTEP + n);
-    step_close();
-  }
-}
-
-void wkline_open(int n) {
-  const long ncol = std::max(0, lfrbk.IZMWR - lfrbk.IZMWL + 1);
-  wkline.I = pint.KMIN;
-  wkline.IZMWL = lfrbk.IZMWL;
-  wkline.IZMWR = lfrbk.IZMWR;
-  const arr1<float> *x[6] = {&he_data.e[1], &he_data.e[2], &he_data.e[3],
-                             &he_data.h[1], &he_data.h[2], &he_data.h[3]};
-  for (int c = 0; c < 6; ++c) {
-    const std::size_t want = x[c]->size() > 0 ? static_cast<std::size_t>(ncol) : 0;
-    if (wkline.v[n][c].size() != want) wkline.v[n][c].assign(want, 0.0f);
-  }
-}
-
-void wkline_take(int n, int ja, int jb) {
-  const long NR = latc.NR;
-  const int I = wkline.I;
-  if (I < 1 || I > NR) return;
-  ja = std::max(ja, wkline.IZMWL);
-  jb = std::min(jb, wkline.IZMWR);
-  const arr1<float> *x[6] = {&he_data.e[1], &he_data.e[2], &he_data.e[3],
-                             &he_data.h[1], &he_data.h[2], &he_data.h[3]};
-  for (int c = 0; c < 6; ++c) {
-    std::vector<float> &v = wkline.v[n][c];
-    if (v.empty()) continue;
-    for (int j = ja; j <= jb; ++j) {
-      const long m = static_cast<long>(j - wkline.IZMWL) * NR + I;
-      v[static_cast<std::size_t>(j - wkline.IZMWL)] = m <= x[c]->size() ? (*x[c])(m) : 0.0f;
-    }
-  }
 }

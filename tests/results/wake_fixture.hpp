@@ -14,6 +14,7 @@
 #include "geometry/mesh.hpp"
 #include "run/clock.hpp"
 #include "run/constants.hpp"
+#include "run/derived.hpp"
 #include "run/params.hpp"
 #include "run/units.hpp"
 #include "solver/bunch.hpp"
@@ -69,6 +70,7 @@ inline void wake_setup(const wcase &c) {
   for (arr1<float> *x : {&wzwy_data.wz, &wzwy_data.wy, &wzwy_data.wt, &wzwy_data.wp})
     x->alloc(msz.MSZW);
   wzwy_data.qkst.alloc(msz.MSZQ);
+  run_time_step();
   calsum();
   qkset();
   pint.KMIN = std::min(c.IRPL, c.IRPR);

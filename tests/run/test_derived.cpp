@@ -42,6 +42,7 @@ void base_setup() {
 void derive_run(bool restored = false) {
   run_mte();
   run_bunch_cut();
+  run_time_step();
   run_wake_steps(restored);
   run_cutoff();
   prmesh(mp.NW, true, 0.0f); // beam-only: sets NP, prints nothing

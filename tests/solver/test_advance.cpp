@@ -71,30 +71,21 @@ TEST(Advance, StepCoefficientsBuiltInTheSetUpOfTheRun) {
       {"dipole with TAVO (MTE = 4)", pipe_deck(", MROT=1", ", LTAVO=T"), 1, 4},
   };
   for (const row &r : rows) {
-    parcom.FACE = parcom.FACH = -1.0f;
+    tstep.FACE = tstep.FACH = tstep.FACQ = -1.0f;
     for (arr1<float> *x : {&cm3_data.ex1, &cm1_data.cx1, &cm2_data.dx1}) x->fill(-1.0f);
     deck_setup(r.deck);
     ASSERT_EQ(wpl.MROT, r.MROT) << r.what;
     ASSERT_EQ(latc.MTE, r.MTE) << r.what;
     const float dz_dr = latc.DDZ / gdr(1);
+    EXPECT_EQ(tstep.FACE, cons.Z0 / static_cast<float>(r.MTE)) << r.what;
+    EXPECT_EQ(tstep.FACH, 1.0f / (cons.Z0 * static_cast<float>(r.MTE))) << r.what;
+    EXPECT_EQ(tstep.FACQ, static_cast<float>(r.MTE) * cons.EPS0 * cons.PI) << r.what;
+    EXPECT_EQ(tstep.CDT, latc.DDZ / static_cast<float>(r.MTE)) << r.what;
     if (r.MROT == 0) {
-      EXPECT_EQ(parcom.FACE, cons.Z0 / static_cast<float>(r.MTE)) << r.what;
-      EXPECT_EQ(parcom.FACH, 1.0f / (cons.Z0 * static_cast<float>(r.MTE))) << r.what;
       EXPECT_EQ(cm3_data.ex1(1), dz_dr) << r.what;
     } else {
       EXPECT_EQ(cm1_data.cx1(1), dz_dr) << r.what;
       EXPECT_EQ(cm2_data.dx1(1), dz_dr) << r.what;
     }
   }
-}
-
-// The dipole update factors are built once per run with the coefficients, before the
-// first step and for the run's own MTE, as the monopole ones are.
-TEST(Advance, DipoleFactorsBuiltInTheSetUpOfTheRun) {
-  loccom.FACH1 = loccom.FACE1 = -1.0f;
-  deck_setup(pipe_deck(", MROT=1", ", LTAVO=T"));
-  ASSERT_EQ(latc.MTE, 4);
-  EXPECT_EQ(loccom.FACH1, 1.0f / (4.0f * cons.Z0));
-  EXPECT_EQ(loccom.FACE1, cons.Z0 / 4.0f);
-  EXPECT_EQ(tstep.CDT, latc.DDZ / 4.0f);
 }

@@ -13,6 +13,7 @@
 #include "geometry/mesh.hpp"
 #include "run/constants.hpp"
 #include "run/units.hpp"
+#include "run/derived.hpp"
 #include "solver/bunch.hpp"
 #include "solver/fields.hpp"
 #include "../stopped_report.hpp"
@@ -25,6 +26,7 @@ void bunch(int nbunch, int isig, float bsep = 0.0f, int mte = 3) {
   latc.DDZ = 0.001f;
   latc.NZ = 100;
   latc.MTE = mte;
+  run_time_step();
   cdis.NBUNCH = nbunch;
   cdis.BSEP = bsep;
   cals.SIGCUT = static_cast<float>(isig);

@@ -7,6 +7,7 @@
 #include "geometry/mesh.hpp"
 #include "run/constants.hpp"
 #include "run/units.hpp"
+#include "run/derived.hpp"
 #include "solver/bunch.hpp"
 #include "solver/fields.hpp"
 
@@ -17,6 +18,7 @@ void train(int nbunch, float bsep, float sig) {
   latc.DDZ = 0.001f;
   latc.NZ = 100;
   latc.MTE = 3;
+  run_time_step();
   cdis.NBUNCH = nbunch;
   cdis.BSEP = bsep;
   cals.SIGCUT = 5.0f;

@@ -49,7 +49,7 @@ TEST(MonopoleStep, MetalSkippedAndCutCellsDoubled) {
   const float h1 = hv(2, node(1, 3)), h2 = hv(2, node(2, 3));
   EXPECT_NE(h1, 0.0f);
   EXPECT_EQ(h2, 2.0f * h1);
-  EXPECT_EQ(h1, -parcom.FACH * 1.0f);
+  EXPECT_EQ(h1, -tstep.FACH * 1.0f);
   EXPECT_TRUE(same_bits(hv(2, node(4, 3)), -0.0f)); // untouched, bit for bit
 }
 
@@ -74,7 +74,7 @@ TEST(MonopoleStep, AxisSourceFollowsTheHead) {
     hold_window(r.NSTEP);
     mefld(r.NSTEP);
     const float q = r.q ? wzwy_data.qkst(r.q) : 0.0f;
-    const float want = -4.0f * q * cm3_data.ex1(1) / (parcom.FACQ * gdr(1));
+    const float want = -4.0f * q * cm3_data.ex1(1) / (tstep.FACQ * gdr(1));
     EXPECT_FLOAT_EQ(ev(3, node(1, r.column)), want) << "step " << r.NSTEP << " column " << r.column;
     for (int i = 2; i <= c.NR; ++i) EXPECT_EQ(ev(3, node(i, r.column)), 0.0f);
   }
@@ -96,7 +96,7 @@ TEST(MonopoleStep, RingSourceOnlyInVacuum) {
     for (int q = 1; q <= 5; ++q) wzwy_data.qkst(q) = 1.0f;
     hold_window(4);
     mefld(4);
-    const float want = metal ? 0.0f : -0.5f * 1.0f * cm3_data.ex1(3) / (parcom.FACQ * gr(3));
+    const float want = metal ? 0.0f : -0.5f * 1.0f * cm3_data.ex1(3) / (tstep.FACQ * gr(3));
     EXPECT_FLOAT_EQ(ev(3, node(3, 2)), want) << "metal " << metal;
   }
 }

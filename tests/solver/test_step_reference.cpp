@@ -176,9 +176,9 @@ TEST(StepReference, CellCodesAndThreadsGiveThePlainFormulas) {
         EXPECT_EQ(widest > 32768, r.big) << r.what << ": widest window " << widest;
         // The coefficients of mefld are the quotients of their definition.
         const refcoef c = ref_coefficients();
-        EXPECT_EQ(parcom.FACE, c.FACE);
-        EXPECT_EQ(parcom.FACH, c.FACH);
-        EXPECT_EQ(parcom.FACQ, c.FACQ);
+        EXPECT_EQ(tstep.FACE, c.FACE);
+        EXPECT_EQ(tstep.FACH, c.FACH);
+        EXPECT_EQ(tstep.FACQ, c.FACQ);
         for (int i = 1; i <= latc.NR; ++i) EXPECT_EQ(cm3_data.ex1(i), c.ex1[i]) << "line " << i;
         for (int i = 2; i <= latc.NR; ++i) {
           EXPECT_EQ(cm3_data.ex4(i), c.ex4[i]) << "line " << i;
