@@ -1,8 +1,10 @@
 #!/bin/sh
 # Speed-up of whole runs with all threads against one, on decks users run: the pillbox of
 # bench/pillbox_speedup.in (radius and gap 0.1 m, 5 mm pipes, sigma 2 cm, 0.125 mm mesh,
-# the wake of 0.22 m saved) and the 20 m pipe of bench/pipe20_narrow.in (a window of about
-# 105 columns of 301 lines that moves along the whole pipe). Each figure is the wall time
+# the wake of 0.22 m saved) and the pipe of bench/pipe_narrow.in (radius 3 cm, 301 lines,
+# a window of about 105 columns that moves along the whole pipe: the drive ring lies
+# inside the pipe, so no step is skipped). The pipe is 2 m long; a 20 m pipe repeats the
+# same steps ten times over (set LENGTH=20 to run that). Each figure is the wall time
 # of the whole process (set-up, time loop, results), the median of REPS runs (default 5).
 # Then what the memory system gives: a STREAM-like triad on a working set of the pillbox
 # window's size at one and all threads, and its ratio, which bounds the speed-up of a
@@ -36,7 +38,8 @@ g++ -std=c++20 -O3 -DNDEBUG -ffp-contract=off -fopenmp -I "$ROOT/src" \
 WORK=$BUILD/speedup_run
 mkdir -p "$WORK"
 cd "$WORK"
-cp "$ROOT/bench/pillbox_speedup.in" "$ROOT/bench/pipe20_narrow.in" .
+cp "$ROOT/bench/pillbox_speedup.in" .
+sed "s/ 2\.0\$/ ${LENGTH:-2}.0/" "$ROOT/bench/pipe_narrow.in" > pipe_narrow.in
 
 now() { date +%s.%N; }
 
@@ -55,7 +58,7 @@ median_wall() {
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-for deck in pillbox_speedup.in pipe20_narrow.in; do
+for deck in pillbox_speedup.in pipe_narrow.in; do
   one=$(median_wall 1 "$deck")
   all=$(median_wall "$NTHR" "$deck")
   awk -v d="$deck" -v a="$one" -v b="$all" -v n="$NTHR" 'BEGIN {
@@ -70,7 +73,7 @@ t1=$(OMP_NUM_THREADS=1 "$BUILD/triad" "$mb" 1 | sed 's/.*GB\/s //')
 tn=$(OMP_NUM_THREADS=$NTHR "$BUILD/triad" "$mb" 1 | sed 's/.*GB\/s //')
 awk -v a="$t1" -v b="$tn" -v n="$NTHR" -v mb="$mb" 'BEGIN {
   printf "triad on %s MB: 1 thread %.3g GB/s, %d threads %.3g GB/s, ratio %.2f\n", mb, a, n, b, b / a }'
-for deck in pillbox_speedup.in pipe20_narrow.in; do
+for deck in pillbox_speedup.in pipe_narrow.in; do
   for n in 1 "$NTHR"; do
     echo "$deck, $n threads: $(ZELK_BENCH_PROFILE=1 OMP_NUM_THREADS=$n "$BUILD/zelk_bench" "$deck" | grep '^PROFILE')"
   done

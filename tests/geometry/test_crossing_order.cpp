@@ -3,6 +3,7 @@
 // p < q) leaves it, because the hit flags follow the order of equal parameters.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <utility>
 #include <vector>
