@@ -4,6 +4,7 @@
 #include <omp.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,6 +26,8 @@ int main(int argc, char **argv) {
   deck_setup(ss.str());
   const double n = node_updates();
   const int nthr = omp_get_max_threads();
+  steptime = steptime_t{};
+  steptime.ON = std::getenv("ZELK_BENCH_PROFILE") != nullptr;
   const double t0 = omp_get_wtime();
   time_loop();
   const double t = omp_get_wtime() - t0;
@@ -37,6 +40,14 @@ int main(int argc, char **argv) {
               "%.0f..%.0f nodes time %.3f s node-updates/s %.4g\n",
               wpl.MROT, nthr, omp_get_max_threads(), latc.NR, latc.NZ, latc.MTE, wind.NT - mp.KSTART,
               w0, w1, t, n / t);
+  // Where the time of the loop went (wall seconds; the waiting in thread seconds).
+  if (steptime.ON) {
+    const steptime_t &T = steptime;
+    const double other = T.LOOP - T.SWEEP - T.WAKE - T.BOUND - T.ENDS - T.SHIFT;
+    std::printf("PROFILE loop %.3f s: sweeps %.3f (%ld, team waiting %.3f thread-s), wake "
+                "integration %.3f, entering columns %.3f, open ends %.3f, shift %.3f, other %.3f\n",
+                T.LOOP, T.SWEEP, T.SWEEPS, T.WAIT, T.WAKE, T.BOUND, T.ENDS, T.SHIFT, other);
+  }
   // Peak resident size of the process (Linux), for the memory per mesh node.
   std::ifstream st("/proc/self/status");
   for (std::string line; std::getline(st, line);)

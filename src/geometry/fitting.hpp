@@ -11,6 +11,10 @@ inline constexpr int NSP = 500000;
 // hit table and rebuild it; otherwise write the fitted contour to the plot unit.
 void hit1(int IPLOT);
 
+// Order the NFIT crossings of one piece by their parameter TC, in place, as an exchange
+// sort does (equal parameters in the order that sort leaves them), in O(n log n).
+void sort_crossings(int NFIT, arr1<int> &IRC, arr1<int> &IZC, arr1<float> &TC);
+
 // Order the NFIT crossings of one piece by their parameter TC (in place) and either set
 // the hit flags of the steps between them (IPLOT = 0) or write them as plot points.
 // NPTW, IRLAST, IZLAST carry the plot line piece from one call to the next.

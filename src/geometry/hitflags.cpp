@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,18 +25,127 @@ inline void sethit(long c, int d) {
 
 } // namespace
 
-void trace(int IPLOT, int NFIT, arr1<int> &IRC, arr1<int> &IZC, arr1<float> &TC, int &NPTW,
-           int &IRLAST, int &IZLAST) {
-  // Exchange sort by TC; equal parameters keep their order.
-  for (int p = 1; p <= NFIT - 1; ++p) {
-    for (int q = p + 1; q <= NFIT; ++q) {
-      if (TC(q) < TC(p)) {
-        std::swap(TC(p), TC(q));
-        std::swap(IRC(p), IRC(q));
-        std::swap(IZC(p), IZC(q));
+namespace {
+
+// Fenwick tree of counts over 1..n: add at a point, prefix sums, and the k-th counted point.
+struct counts_t {
+  std::vector<int> f;
+  explicit counts_t(int n) : f(n + 1, 0) {}
+  void add(int i, int d) {
+    for (; i < static_cast<int>(f.size()); i += i & -i) f[i] += d;
+  }
+  int prefix(int i) const {
+    int s = 0;
+    for (; i > 0; i -= i & -i) s += f[i];
+    return s;
+  }
+  // Smallest i with prefix(i) >= k (1 <= k <= prefix(n)).
+  int kth(int k) const {
+    int i = 0, step = 1;
+    while (step * 2 < static_cast<int>(f.size())) step *= 2;
+    for (; step > 0; step /= 2) {
+      if (i + step < static_cast<int>(f.size()) && f[i + step] < k) {
+        i += step;
+        k -= f[i];
       }
     }
+    return i + 1;
   }
+};
+
+} // namespace
+
+// The crossings have always been ordered by an exchange sort: for p = 1 .. NFIT - 1 and
+// q = p + 1 .. NFIT, entries p and q are swapped when TC(q) < TC(p). Its order of equal
+// parameters is not the order of entry, and the hit flags of a piece depend on it, so the
+// same order is produced here in O(n log n).
+//
+// Step p carries the entry at p to the right: whenever a strictly smaller parameter is met
+// at q, the carried entry is put down at q and the smaller one carried on; the last one
+// carried is put at p. Two facts follow.
+//  - Restricted to the entries with parameters <= v, each step acts on them as one step of
+//    the same sort acts on that subsequence alone (the larger entries only fill the places
+//    left). So the order of the entries equal to v depends only on the subsequence of
+//    entries <= v in their order of entry.
+//  - In that subsequence, call the entries equal to v "V" and the smaller ones "S". A step
+//    that starts on a V carries it to the first S; a step that starts on an S moves no V.
+//    Read left to right, the V's thus form a queue: each V joins at the back, each S met
+//    while the queue is not empty sends the front V to the back. Once all S are taken, the
+//    V's leave in the order of the queue.
+// The number of S between one V and the next is a count over positions (a Fenwick tree
+// filled class by class in increasing parameter); the final places of the V's are found
+// by running the queue backwards over the free places of the class (a second tree).
+void sort_crossings(int NFIT, arr1<int> &IRC, arr1<int> &IZC, arr1<float> &TC) {
+  const int n = NFIT;
+  if (n <= 32) {
+    // Short lists (most pieces): the exchange sort itself.
+    for (int p = 1; p <= n - 1; ++p) {
+      for (int q = p + 1; q <= n; ++q) {
+        if (TC(q) < TC(p)) {
+          std::swap(TC(p), TC(q));
+          std::swap(IRC(p), IRC(q));
+          std::swap(IZC(p), IZC(q));
+        }
+      }
+    }
+    return;
+  }
+  // The parameters are finite (hit1 stops on any other), so < orders them strictly weakly.
+  std::vector<int> ord(n);
+  for (int i = 0; i < n; ++i) ord[i] = i + 1;
+  std::stable_sort(ord.begin(), ord.end(), [&](int a, int b) { return TC(a) < TC(b); });
+
+  std::vector<int> out(ord);
+  counts_t smaller(n); // entry positions of the classes already done
+  std::vector<int> gap;
+  for (int s = 0; s < n;) {
+    int e = s + 1;
+    while (e < n && !(TC(ord[s]) < TC(ord[e]))) ++e;
+    const int c = e - s;
+    if (c > 1) {
+      // gap[j]: entries smaller than the class between its j-th entry and the next (or
+      // the end of the list), in the order of entry.
+      gap.assign(c, 0);
+      for (int j = 0; j < c; ++j) {
+        const int hi = j + 1 < c ? ord[s + j + 1] - 1 : n;
+        gap[j] = smaller.prefix(hi) - smaller.prefix(ord[s + j]);
+      }
+      // Backwards: with t entries queued, the queue from its front is the free places
+      // in increasing order starting at rank r (cyclically). Undo the t-th entry's
+      // turns, take it off the back of the queue and give it its place.
+      counts_t freep(c);
+      for (int i = 1; i <= c; ++i) freep.add(i, 1);
+      int r = 0;
+      for (int t = c; t >= 1; --t) {
+        const int rpre = ((r - gap[t - 1] % t) % t + t) % t;
+        const int k = (rpre + t - 1) % t;
+        const int place = freep.kth(k + 1);
+        out[s + place - 1] = ord[s + t - 1];
+        freep.add(place, -1);
+        r = k < t - 1 ? k : 0;
+      }
+    }
+    for (int j = s; j < e; ++j) smaller.add(ord[j], 1);
+    s = e;
+  }
+
+  std::vector<float> t(n);
+  std::vector<int> ir(n), iz(n);
+  for (int i = 0; i < n; ++i) {
+    t[i] = TC(out[i]);
+    ir[i] = IRC(out[i]);
+    iz[i] = IZC(out[i]);
+  }
+  for (int i = 0; i < n; ++i) {
+    TC(i + 1) = t[i];
+    IRC(i + 1) = ir[i];
+    IZC(i + 1) = iz[i];
+  }
+}
+
+void trace(int IPLOT, int NFIT, arr1<int> &IRC, arr1<int> &IZC, arr1<float> &TC, int &NPTW,
+           int &IRLAST, int &IZLAST) {
+  sort_crossings(NFIT, IRC, IZC, TC);
 
   const long nr = latc.NR;
   if (IPLOT == 0) {

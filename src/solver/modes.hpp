@@ -35,6 +35,8 @@ struct mono_t {
                                                 const col_t &prev, bool electric);
   // Between two steps of a group: the left delay lines take the push of the later step.
   static void between(const sw &s, int st) { push_left(s.NSTEP + st); }
+  // Right open end of a later step of a group: Hphi of column NZ.
+  static void right(const sw &) { right_end(); }
   static void close(const sw &, int) {}
   static int steps(int NSTEP, int nmax); // mefld_steps
 };
@@ -73,6 +75,9 @@ struct dip_t {
     heff7(s.NSTEP + st - 1);
     push_left(s.NSTEP + st);
   }
+  // Right open end of a later step of a group: the magnetic field of column NZ from the
+  // delay lines and the electric field the earlier step left in column NZ.
+  static void right(const sw &) { heff6(); }
   // Column 1 of the last step (heff7) comes after the sweep: it reads the new magnetic
   // field of column 1 and writes electric components that no other update of the step
   // reads.

@@ -106,6 +106,19 @@ void wkline_take(int n, int ja, int jb);
 // At most GROUP steps per sweep (1: always one by one).
 struct stepping_t { int GROUP = GROUPMAX; };
 extern stepping_t stepping;
+// Where the time of the loop goes (wall seconds), summed while ON (the bench sets it; off,
+// nothing is timed): the sweeps of the field steps, and the thread time their teams spent
+// waiting at the join for the slowest block; the wake integration; the boundary work of
+// the columns entering the window (flags, edge factors, cell codes and runs); the open
+// ends (delay-line pushes and the end columns taken from them); the shift of the stored
+// window; and the whole loop.
+struct steptime_t {
+  bool ON = false;
+  double SWEEP = 0.0, WAIT = 0.0, WAKE = 0.0, BOUND = 0.0, ENDS = 0.0, SHIFT = 0.0, LOOP = 0.0;
+  long SWEEPS = 0;
+};
+extern steptime_t steptime;
+double steptime_now(); // omp_get_wtime() while ON, else 0
 // Instruction set of the field-step loops (vecisa): 1 the baseline x86-64 code (4 floats
 // per instruction), 3 AVX2, 4 AVX-512 (both 8 floats); below 1 the widest the processor
 // has, taken at the first step. The levels give the same bits: only the instructions

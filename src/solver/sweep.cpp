@@ -2,6 +2,8 @@
 // of the columns among the threads and the instruction set of the loops.
 #include "solver/sweep.hpp"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -92,9 +94,15 @@ int sweep_level() {
 
 wkline_t wkline;
 stepping_t stepping;
+steptime_t steptime;
+
+double steptime_now() { return steptime.ON ? omp_get_wtime() : 0.0; }
 
 int group_fits(int NSTEP, int nmax) {
-  if (eline.JFRONT > latc.NZ - 2 || (eline.JBACK <= 1 && lfrbk.IZMWL != 1)) return 1;
+  // At the right end the sweep takes the right pushes and open end of the later steps
+  // between them, from columns NZ - 2 .. NZ in memory.
+  if (eline.JFRONT > latc.NZ - 2 && eline.JFRONT > lfrbk.IZMWR) return 1;
+  if (eline.JBACK <= 1 && lfrbk.IZMWL != 1) return 1;
   int S = 1;
   for (; S < std::min(nmax, GROUPMAX); ++S) {
     int JB, JF;
@@ -115,7 +123,15 @@ bool group_blocks(int J0, int J1, const int *cut, int ncut, int T, int S) {
 
 int group_size(int NSTEP, int nmax, int J0, int J1, const int *cut, int ncut, int T) {
   int S = J1 >= J0 ? group_fits(NSTEP, nmax) : 1;
-  while (S > 1 && !group_blocks(J0, J1, cut, ncut, T, S)) --S;
+  // Near the right end the pushes between the steps read columns NZ - 2 and NZ - 1 in
+  // place: they must lie in the last block beyond its S private columns on the left.
+  auto right_ok = [&](int S) {
+    if (eline.JFRONT < latc.NZ - 1 || T < 1) return true;
+    int a, b;
+    block_cols(J0, J1, cut, ncut, T - 1, T, a, b);
+    return a + S <= latc.NZ - 2;
+  };
+  while (S > 1 && (!group_blocks(J0, J1, cut, ncut, T, S) || !right_ok(S))) --S;
   return S;
 }
 

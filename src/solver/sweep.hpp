@@ -22,6 +22,9 @@
 //                 column 1 of the earlier step, whose wake line is then taken again. It
 //                 runs on the thread of block 0, which holds column 1 in place (asserted
 //                 where it is called), and may write shared state that only column 1 reads;
+//   right         the right open end of a later step of a group near the right end: the
+//                 magnetic field of column NZ from the right delay lines, before the step's
+//                 electric update of column NZ, on the thread of the last block;
 //   close         what follows the sweep.
 #pragma once
 #include <omp.h>
@@ -58,6 +61,9 @@ template <class M> struct sweep_t {
   // steps), and the line KMIN of the fields of each step into cap (by column from IZMWL).
   int nst, KMIN;
   bool push;
+  // Near the right end: the pushes of the right delay lines (front at NZ - 1 or NZ) and the
+  // right open end (front at NZ) of the later steps, by the thread of the last block.
+  bool rpush, rend;
   float *cap[GROUPMAX][M::NC];
   M m; // the mode's factors and coefficients
 };
@@ -87,19 +93,22 @@ concept field_mode = requires(M &m, const sweep_t<M> &s, const swcol_t<M::NC> &c
   M::open(n, m);
   M::col(s, n, n, c, c, c, e);
   M::between(s, n);
+  M::right(s);
   M::close(s, n);
 };
 
 // After the opening of step NSTEP, how many steps from NSTEP on (at most nmax) can share
-// its sweep: the windows of the others are that of step NSTEP, no step touches the right
-// open end, and with column 1 in the window the stored window starts at column 1.
+// its sweep: the windows of the others are that of step NSTEP, at the right end the stored
+// window holds the front, and with column 1 in the window the stored window starts at
+// column 1.
 int group_fits(int NSTEP, int nmax);
 // Every block of the sweep of a group of S steps holds 2*S columns at least (its S end
 // columns on each side are private copies, and the neighbours' S end columns are computed
 // again).
 bool group_blocks(int J0, int J1, const int *cut, int ncut, int T, int S);
 // The size of the group from step NSTEP (after its opening) for the sweep of columns
-// J0 .. J1 in the blocks given by cut on T threads: group_fits, less until group_blocks.
+// J0 .. J1 in the blocks given by cut on T threads: group_fits, less until group_blocks,
+// and near the right end until columns NZ - 2 .. NZ are held in place by the last block.
 int group_size(int NSTEP, int nmax, int J0, int J1, const int *cut, int ncut, int T);
 // The wake lines of the S steps of a group: slots 0 .. S - 1 opened, with the columns of
 // the stored window outside J0 .. J1 (those the sweep does not compute) taken.
@@ -113,15 +122,26 @@ void group_close(int NSTEP, int S);
 // take the magnetic field of the previous step, so they come before the stored window
 // moves), the stored-window shift and the cell codes of the columns just classified.
 template <field_mode M> void step_open(int NSTEP) {
+  steptime_t &T = steptime;
+  const double t0 = steptime_now();
   const bool moved = window(NSTEP);
+  const double t1 = steptime_now();
   if (nzin.JBPREV <= 1) M::push_left(NSTEP);
   if (nzin.JFPREV >= latc.NZ - 1) push_right();
+  const double t2 = steptime_now();
   shift();
+  const double t3 = steptime_now();
   if (moved) {
     celcol(eline.JFRONT - 1);
     celcol(eline.JFRONT);
   }
   kc_runs_update();
+  if (T.ON) {
+    const double t4 = steptime_now();
+    T.BOUND += (t1 - t0) + (t4 - t3);
+    T.ENDS += t2 - t1;
+    T.SHIFT += t3 - t2;
+  }
 }
 
 // Private boundary columns of the blocks (either mode).
@@ -292,6 +312,15 @@ template <class M> [[gnu::always_inline]] inline void sweepS_block(const sweep_t
         M::between(s, st);
         if (M::COL1_LATE) capture(st - 1, 1, col(1));
       }
+      // The right delay lines take columns NZ - 1 and NZ - 2 as the earlier step left
+      // them (its column NZ - 1 is done, this step's NZ - 2 not yet). The right open end
+      // of this step follows the earlier step's column NZ, which reads the magnetic field
+      // there, and precedes the push of the next step, which moves the delay lines it
+      // reads; this step's column NZ - 1 does not read it. Both are done by the thread of
+      // the last block, which holds columns NZ - 2 .. NZ in place (group_size), and
+      // nothing else of the sweep reads the right delay lines or column NZ's magnetic field.
+      if (st >= 1 && s.rend && c == latc.NZ - 1) M::right(s);
+      if (st >= 1 && s.rpush && c == latc.NZ - 2) push_right();
       const swcol_t<NC> x = col(c);
       // The next column after step st - 1, and the previous column after step st (before
       // block 0: a column outside the window, held as it is).
@@ -367,6 +396,7 @@ template <class M> void sweep(int level, const sweep_t<M> &s, int t, int T) {
 // size than asked for sweeps on its first thread alone (the cuts are for tmax blocks).
 template <class M> void team_sweep(const sweep_t<M> &s, int level, bool par, int tmax, balance_t &bal) {
   int nt = 1;
+  const double w0 = steptime_now();
 #pragma omp parallel num_threads(tmax) if (par)
   {
     int T = omp_get_num_threads(), t = omp_get_thread_num();
@@ -381,6 +411,13 @@ template <class M> void team_sweep(const sweep_t<M> &s, int level, bool par, int
     if (t < T) sweep_back(s, t, T);
   }
   if (par) balance_take(bal, s.J0, s.J1, s.cut, s.ncut, nt);
+  if (steptime.ON) {
+    const double w = omp_get_wtime() - w0;
+    steptime.SWEEP += w;
+    ++steptime.SWEEPS;
+    if (par)
+      for (int t = 0; t < nt; ++t) steptime.WAIT += std::max(0.0, w - bal.tau[t]);
+  }
 }
 
 // A group of steps NSTEP, NSTEP + 1, ... (at most nmax) of mode M in one sweep, as many as
@@ -392,7 +429,11 @@ template <field_mode M> int fld_steps(int NSTEP, int nmax) {
   team_follow(); // the thread count of this group
   if (latc.NR < 1 || latc.MTE < 1) return 1;
   sweep_t<M> s{};
+  steptime_t &ST = steptime;
+  const double t0 = steptime_now(), in0 = ST.BOUND + ST.ENDS + ST.SHIFT;
   M::open(NSTEP, s.m); // window, open ends, the mode's factors
+  // The opening beyond the parts step_open timed: the right open end (and the factors).
+  if (ST.ON) ST.ENDS += (omp_get_wtime() - t0) - (ST.BOUND + ST.ENDS + ST.SHIFT - in0);
   const int NR = latc.NR;
   s.NR = NR;
   s.J0 = std::max(eline.JBACK, lfrbk.IZMWL);
@@ -419,6 +460,8 @@ template <field_mode M> int fld_steps(int NSTEP, int nmax) {
     group_lines(S, s.J0, s.J1); // the sweep puts in the columns it computes
     s.nst = S;
     s.push = eline.JBACK <= 1; // column 1 in the window of the first step
+    s.rpush = eline.JFRONT >= latc.NZ - 1;
+    s.rend = eline.JFRONT == latc.NZ;
     s.KMIN = pint.KMIN;
     for (int n = 0; n < S; ++n)
       for (int k = 0; k < M::NC; ++k) s.cap[n][k] = wkline.v[n][M::COMP[k]].data();

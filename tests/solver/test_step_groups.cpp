@@ -64,7 +64,9 @@ TEST(StepGroups, GroupsGiveTheBitsOfSingleSteps) {
     }
 }
 
-// Blocks of a few columns, their boundaries on column 1 and on cut cells, in both modes.
+// Blocks of a few columns, their boundaries on column 1 and on cut cells, in both modes;
+// at the right end the last block is narrow, and a group there must still find columns
+// NZ - 2 and NZ - 1 in place for the right delay lines.
 TEST(StepGroups, NarrowBlocksOnColumnOneAndCutCells) {
   group_guard g;
   for (int mrot : {0, 1})

@@ -3,6 +3,8 @@
 // the steps, the stop test of the CPU-time monitor and the field-line snapshots.
 #include "run/driver/timeloop.hpp"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -83,6 +85,7 @@ void time_loop() {
   const bool snaps = MROT == 0 && mp.LPLEC && !win2.LCBACK;
   const bool groups = (MROT == 0 || MROT == 1) && !wpl2.LNAPOLY && !snaps && !mp.LCPUTM;
   int ahead = 0, slot = -1; // field steps done beyond step k + 1; the wake line of step k
+  const double t0 = steptime_now();
   for (int k = KSTART; k <= NT - 1; ++k) {
     // A signal ends the run here, between two steps (or groups of steps).
     interrupt_check(k, NT);
@@ -104,7 +107,9 @@ void time_loop() {
       ahead = n - 1;
       slot = n > 1 ? 0 : -1; // a group leaves the wake line of each of its steps
     }
+    const double tw = steptime_now();
     wake_step(k, slot >= 0 ? wkfld_slot(slot) : wkfld_held());
+    if (steptime.ON) steptime.WAKE += omp_get_wtime() - tw;
 
     if (mp.LCPUTM) {
       bool LSTOP = false;
@@ -123,4 +128,5 @@ void time_loop() {
   }
   interrupt_check(-1, 0);
   check_wakes(mp.KEND + 1);
+  if (steptime.ON) steptime.LOOP += omp_get_wtime() - t0;
 }

@@ -1,0 +1,81 @@
+#!/bin/sh
+# Speed-up of whole runs with all threads against one, on decks users run: the pillbox of
+# bench/pillbox_speedup.in (radius and gap 0.1 m, 5 mm pipes, sigma 2 cm, 0.125 mm mesh,
+# the wake of 0.22 m saved) and the pipe of bench/pipe_narrow.in (radius 3 cm, 301 lines,
+# a window of about 105 columns that moves along the whole pipe: the drive ring lies
+# inside the pipe, so no step is skipped). The pipe is 2 m long; a 20 m pipe repeats the
+# same steps ten times over (set LENGTH=20 to run that). Each figure is the wall time
+# of the whole process (set-up, time loop, results), the median of REPS runs (default 5).
+# Then what the memory system gives: a STREAM-like triad on a working set of the pillbox
+# window's size at one and all threads, and its ratio, which bounds the speed-up of a
+# sweep that streams the window from memory.
+# Last, where the time of the loop goes on each deck with one and all threads (the bench
+# program of this tree, bench/zelk_bench.cpp): the sweeps and the thread time their teams
+# waited at the join, the wake integration, the boundary work of the columns entering the
+# window, the open ends, the shift of the stored window, and the rest; all but the sweeps
+# are done by one thread while the others wait.
+# The program follows the free cores (see README): on a busy machine its team shrinks and
+# the figures say more about the machine than the program; the load is printed with them.
+#   usage: bench/speedup.sh            (ZELK=path/to/zelk to time another build)
+set -e
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${BUILD:-$ROOT/build-bench}
+NTHR=${NTHR:-$(nproc)}
+REPS=${REPS:-5}
+if [ -z "$ZELK" ]; then
+  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_TESTS=OFF >/dev/null
+  cmake --build "$BUILD" -j 2 --target zelk >/dev/null
+  ZELK=$BUILD/zelk
+fi
+ZELK=$(cd "$(dirname "$ZELK")" && pwd)/$(basename "$ZELK")
+mkdir -p "$BUILD"
+g++ -std=c++20 -O3 -DNDEBUG -fopenmp "$ROOT/bench/triad.cpp" -o "$BUILD/triad"
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_TESTS=OFF >/dev/null
+cmake --build "$BUILD" -j 2 --target zelkcore >/dev/null
+g++ -std=c++20 -O3 -DNDEBUG -ffp-contract=off -fopenmp -I "$ROOT/src" \
+    "$ROOT/bench/zelk_bench.cpp" "$BUILD/libzelkcore.a" -o "$BUILD/zelk_bench"
+
+WORK=$BUILD/speedup_run
+mkdir -p "$WORK"
+cd "$WORK"
+cp "$ROOT/bench/pillbox_speedup.in" .
+sed "s/ 2\.0\$/ ${LENGTH:-2}.0/" "$ROOT/bench/pipe_narrow.in" > pipe_narrow.in
+
+now() { date +%s.%N; }
+
+# Median wall time (s) of REPS runs of deck $2 with $1 threads.
+median_wall() {
+  i=0
+  : > walls.txt
+  while [ "$i" -lt "$REPS" ]; do
+    t0=$(now)
+    OMP_NUM_THREADS=$1 "$ZELK" "$2" >/dev/null 2>&1 || { echo "run of $2 failed" >&2; exit 1; }
+    t1=$(now)
+    echo "$t0 $t1" | awk '{ printf "%.3f\n", $2 - $1 }' >> walls.txt
+    i=$((i + 1))
+  done
+  sort -g walls.txt | sed -n "$(( (REPS + 1) / 2 ))p"
+}
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+for deck in pillbox_speedup.in pipe_narrow.in; do
+  one=$(median_wall 1 "$deck")
+  all=$(median_wall "$NTHR" "$deck")
+  awk -v d="$deck" -v a="$one" -v b="$all" -v n="$NTHR" 'BEGIN {
+    printf "%s: 1 thread %.3f s, %d threads %.3f s, speed-up %.2f\n", d, a, n, b, a / b }'
+done
+
+# Working set of the pillbox window: the three stored monopole components and the cell
+# codes of 801 lines by the 1600 columns of the mesh, which the window covers from the
+# middle of the run on.
+mb=$(awk 'BEGIN { printf "%.1f", (3 * 4 + 1) * 801 * 1600 / 1048576 }')
+t1=$(OMP_NUM_THREADS=1 "$BUILD/triad" "$mb" 1 | sed 's/.*GB\/s //')
+tn=$(OMP_NUM_THREADS=$NTHR "$BUILD/triad" "$mb" 1 | sed 's/.*GB\/s //')
+awk -v a="$t1" -v b="$tn" -v n="$NTHR" -v mb="$mb" 'BEGIN {
+  printf "triad on %s MB: 1 thread %.3g GB/s, %d threads %.3g GB/s, ratio %.2f\n", mb, a, n, b, b / a }'
+for deck in pillbox_speedup.in pipe_narrow.in; do
+  for n in 1 "$NTHR"; do
+    echo "$deck, $n threads: $(ZELK_BENCH_PROFILE=1 OMP_NUM_THREADS=$n "$BUILD/zelk_bench" "$deck" | grep '^PROFILE')"
+  done
+done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
