@@ -117,6 +117,17 @@ void run_time_step() {
     if (ddr > 0.0f && DDZ / ddr > RATIO) RATIO = DDZ / ddr;
   }
   tstep.RATIO = RATIO;
+  // The same ratio on the lines that the open ends extrapolate (below the larger pipe
+  // radius). Their extrapolation along the characteristic lets the fields grow near the
+  // axis at every MT once DDZ exceeds the radial step there (no MT helps: the growth
+  // only slows as MT rises), while it stays bounded at DDZ = DDR.
+  float RE = 0.0f;
+  const long ne = std::min<long>(std::max(pipes.IRPL, pipes.IRPR) - 1, gr_data.gdr.size());
+  for (long i = 1; i <= ne; ++i) {
+    const float g = gdr(i);
+    if (g > 0.0f && DDZ / g > RE) RE = DDZ / g;
+  }
+  tstep.RATIOE = RE;
   // RATIO squared first, then the mode factor: the order decides the integer part when
   // the root lies within a rounding of an integer.
   const float s = std::sqrt(1.2f + (1.2f + 0.4f * static_cast<float>(wpl.MROT)) * (RATIO * RATIO));

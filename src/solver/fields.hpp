@@ -55,6 +55,7 @@ struct tstep_t {
   float ZCDT = 0.0f;  // Z0*DDZ/MTE (Ohm m): the path times the impedance of free space
   int MTREC = 0;      // time steps per mesh step that the Courant limit of the mode asks for
   float RATIO = 0.0f; // largest DDZ/DDR over the radial zones, at least 1
+  float RATIOE = 0.0f; // largest DDZ/gdr on the lines of the open ends (below the pipes)
 };
 
 // Monopole update factors (parcom).

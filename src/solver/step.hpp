@@ -222,3 +222,12 @@ void reload();
 // Witness counters, skip of a field-free left pipe, first boundary frame and columns,
 // window replay up to the step before the first one. LREC marks the restored run.
 void advan(bool LREC, int &KX, int &KY, int &KSTART);
+
+// ---------------------------------------------------------------- growth (growth.cpp)
+// The field c/(2*pi*r*DDZ) (A/m) of the whole bunch of 1 C packed into one mesh step, at
+// the radius r of the drive ring (half the first radial step when the ring is the axis);
+// 0 when the mesh gives no such radius.
+float hscale();
+// Largest magnitude of the magnetic field held in memory (the components the mode MROT
+// steps); NaN or infinity as soon as one value is not finite.
+float hmax_held(int MROT);
