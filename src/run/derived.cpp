@@ -128,6 +128,12 @@ void run_time_step() {
     if (g > 0.0f && DDZ / g > RE) RE = DDZ / g;
   }
   tstep.RATIOE = RE;
+  // The cut cells need no term of their own: their doubled magnetic update at most
+  // raises the largest eigenvalue of the curl-curl operator from 4*(1 + RATIO**2) to
+  // (2 + sqrt(2))*(2 + 2*RATIO**2) (Gershgorin on the form symmetrised by the cell
+  // weights, a cut cell with all four edges in vacuum), i.e. MT >= 1.31*sqrt(1 + RATIO**2):
+  // 1.85 at RATIO = 1, below MTREC = 2, and 2.92 at RATIO = 2, below MTREC = 3. Where
+  // RATIOE > 1 the open ends are the limit, at any MT (the echo says so).
   // RATIO squared first, then the mode factor: the order decides the integer part when
   // the root lies within a rounding of an integer.
   const float s = std::sqrt(1.2f + (1.2f + 0.4f * static_cast<float>(wpl.MROT)) * (RATIO * RATIO));
