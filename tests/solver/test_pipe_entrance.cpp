@@ -14,6 +14,7 @@
 #include <string>
 
 #include "../run/run_binary.hpp"
+#include "deckrun.hpp"
 
 namespace {
 
@@ -78,4 +79,31 @@ TEST(PipeEntrance, StraightLineInsideAUniformPipeVanishes) {
     EXPECT_LT(std::fabs(fine.loss), 0.1f * std::fabs(c.before_fine)) << fine.loss;
     EXPECT_LT(fine.peak, 0.5f * coarse.peak) << "peak at 0.25 mm " << fine.peak << ", at 0.5 mm " << coarse.peak;
   }
+}
+
+// The dipole field that the left end gives a ring inside the pipe is the transverse
+// solution of the dipole step on the radial mesh; on a fine mesh it must approach the
+// field of a ring of radius rb in a pipe of radius b (c/(2*pi*rb) per unit density times
+// (rb/b)**2 - 1 inside the ring; (rb/b)**2 - (rb/r)**2 for Hr and (rb/b)**2 + (rb/r)**2
+// for Hphi outside it), and converge to it with the square of the mesh step.
+TEST(PipeEntrance, DipoleRingFieldOnTheMeshIsThatOfTheRingInThePipe) {
+  float worst[2] = {0.0f, 0.0f};
+  const double hs[2] = {0.0005, 0.000125};
+  for (int k = 0; k < 2; ++k) {
+    deck_setup(pipe_deck(1, 0.005, hs[k]));
+    const int IRD = latc.IRDRIVE, IRPL = pipes.IRPL;
+    ASSERT_GT(ghd_data.NL, 0);
+    ASSERT_EQ(ghd_data.NL, IRPL - 1);
+    const double rb = gr(IRD), b = gr(IRPL), C = cons.CLIGHT / (2.0 * cons.PI * rb), bb = rb * rb / (b * b);
+    for (int i = 1; i <= IRPL - 1; ++i) {
+      const double rr = gr(i), rm = 0.5 * (gr(i) + gr(i + 1));
+      const double wr = C * (i < IRD ? bb - 1.0 : bb - rb * rb / (rr * rr));
+      const double wp = C * (i < IRD ? bb - 1.0 : bb + rb * rb / (rm * rm));
+      // Relative to the largest field, that of the ring itself, 2*C.
+      worst[k] = std::fmax(worst[k], std::fabs(ghd_data.ghr(i) - wr) / (2.0 * C));
+      worst[k] = std::fmax(worst[k], std::fabs(ghd_data.ghp(i) - wp) / (2.0 * C));
+    }
+  }
+  EXPECT_LT(worst[0], 0.01f) << "mesh 0.5 mm";
+  EXPECT_LT(worst[1], 0.125f * worst[0]) << "mesh 0.125 mm " << worst[1] << " against 0.5 mm " << worst[0];
 }
