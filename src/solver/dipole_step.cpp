@@ -19,7 +19,9 @@
 //
 // The top line NR lies under a conducting wall: a value of line NR + 1 counts as 0.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "geometry/mesh.hpp"
 #include "run/constants.hpp"
@@ -85,6 +87,48 @@ void eecoef() {
     c.dx5(i) = c.dx3(i) / c.dx2(i);
     c.dx6(i) = c.dx3(i) / (DDZ / (gr(i) - gdr(i - 1) * 0.5f));
   }
+  ringfield();
+}
+
+// The field that a ring of unit line density inside the left pipe carries with it at
+// v = c, as the dipole step holds it: a wave moving at c with Ez = Hz = 0, Er = Z0*Hphi
+// and Ephi = -Z0*Hr. Hz stays 0 where the ring cell of line i closes,
+//   cx5(i)*Hr(i+1) = cx6(i)*Hr(i) + Hphi(i),   on the axis Hr(2) = Hr(1) = Hphi(1),
+// Ez stays 0 where the dual cell of line i closes, except on the ring, where the source
+// balances it,
+//   dx5(i)*Hphi(i) - Hr(i) - dx6(i)*Hphi(i-1) = c*dx1(i)/(pi*rb*dx4(i)) if i = IRDRIVE,
+// and Ephi vanishes on the wall: Hr(IRPL) = 0. Marching out from the axis from Hphi(1) = 1
+// without the source and from 0 with it, the wall condition fixes the mix.
+void ringfield() {
+  ghd_data_t &g = ghd_data;
+  g.NL = 0;
+  const int IRD = latc.IRDRIVE, IRPL = pipes.IRPL, NR = latc.NR;
+  if (IRD < 2 || IRD >= IRPL || IRPL > NR || IRPL > gr_data.gr.size()) return;
+  const cm1_data_t &c = cm1_data;
+  const cm2_data_t &d = cm2_data;
+  if (c.cx5.size() < IRPL || d.dx5.size() < IRPL) return;
+  const int N = IRPL - 1;
+  if (g.ghr.size() < N) g.ghr.alloc(N);
+  if (g.ghp.size() < N) g.ghp.alloc(N);
+  const double S = static_cast<double>(cons.CLIGHT) * d.dx1(IRD) / (cons.PI * gr(IRD) * d.dx4(IRD));
+  // Hr(i) of the march from (a, s): a*A(i) + s*B(i); the same for Hphi.
+  std::vector<double> ra(IRPL + 1), rs(IRPL + 1), pa(IRPL + 1), ps(IRPL + 1);
+  pa[1] = 1.0, ps[1] = 0.0;
+  ra[1] = ra[2] = 1.0, rs[1] = rs[2] = 0.0;
+  for (int i = 2; i <= N; ++i) {
+    const double dx5 = d.dx5(i), dx6 = d.dx6(i), cx5 = c.cx5(i), cx6 = c.cx6(i);
+    pa[i] = (ra[i] + dx6 * pa[i - 1]) / dx5;
+    ps[i] = (rs[i] + dx6 * ps[i - 1] + (i == IRD ? S : 0.0)) / dx5;
+    ra[i + 1] = (cx6 * ra[i] + pa[i]) / cx5;
+    rs[i + 1] = (cx6 * rs[i] + ps[i]) / cx5;
+  }
+  if (!(std::fabs(ra[IRPL]) > 0.0)) return;
+  const double a = -rs[IRPL] / ra[IRPL];
+  for (int i = 1; i <= N; ++i) {
+    g.ghr(i) = static_cast<float>(a * ra[i] + rs[i]);
+    g.ghp(i) = static_cast<float>(a * pa[i] + ps[i]);
+  }
+  g.NL = N;
 }
 
 // ------------------------------------------------------------------ beam
@@ -280,6 +324,29 @@ void heff6() {
   }
 }
 
+// The dipole field of the cut bunch in the ghost column 0 at step NSTEP, line i: Hr into
+// GR, Hphi into GP (A/m for 1 C), the ring's field on the mesh (ringfield) times the
+// line density of column 0. Only for a ring inside the left pipe and while the bunch lies
+// at column 0; false otherwise, and the ghost is extrapolated from the left delay lines.
+// Taken exactly, it keeps out of the extrapolation the ringing that the jump of the cut
+// head leaves behind it on the mesh (see left_ghost_mono).
+static bool left_bunch_dip(int NSTEP, int i, float &GR, float &GP) {
+  const int MTE = latc.MTE;
+  if (i < 1 || i > ghd_data.NL) return false;
+  if (win2.LTAVO) {
+    // The tail has passed column 0 once its distance from the bunch centre exceeds ZHALF.
+    const float s = cdis.ZHALF - latc.DDZ -
+                    (static_cast<float>(NSTEP - MTE / 2) * latc.DDZ) / static_cast<float>(MTE);
+    if (s < -cdis.ZHALF) return false;
+  } else if ((NSTEP - 1) / MTE + 2 > qkar.NQ) {
+    return false;
+  }
+  const float q = qsource(win2.LTAVO, latc.MTE, qtable(), 0, NSTEP);
+  GR = ghd_data.ghr(i) * q;
+  GP = ghd_data.ghp(i) * q;
+  return true;
+}
+
 // ------------------------------------------------------------------ electric update
 
 void heff7(int NSTEP) {
@@ -295,7 +362,11 @@ void heff7(int NSTEP) {
   const float den = qdiv();
   for (int i = 1; i <= n; ++i) {
     const long m = i; // column 1 is local column 1
-    const float GR = left_ghost(1, i), GP = left_ghost(2, i);
+    float GR, GP;
+    if (!left_bunch_dip(NSTEP, i, GR, GP)) {
+      GR = left_ghost(1, i);
+      GP = left_ghost(2, i);
+    }
     if (i == 1) {
       ev(1, m) = er_upd(ev(1, m), FACE, GP, hv(2, m), d.dx2(1), hv(3, m));
       ev(2, m) = ep_axis_col1(ev(2, m), FACE, hv(1, m), GR, d.dx2(1), hv(3, m));

@@ -61,6 +61,7 @@ struct tstep_t {
   float FACQ = 0.0f;  // MTE*EPS0*PI (F/m): the ring source is q*DDZ/gdr over FACQ*r
   int MTREC = 0;      // time steps per mesh step that the Courant limit of the mode asks for
   float RATIO = 0.0f; // largest DDZ/DDR over the radial zones, at least 1
+  float RATIOE = 0.0f; // largest DDZ/gdr on the lines of the open ends (below the pipes)
 };
 
 // The beam's own dipole field at the left open end (loccom), written by heff1 on the
@@ -90,6 +91,14 @@ struct cm3_data_t { arr1<float> ex1, ex4, ex5, ex6, edum1, edum2; };
 struct cm1_data_t { arr1<float> cx1, cx2, cx3, cx4, cx5, cx6; };
 struct cm2_data_t { arr1<float> dx1, dx2, dx3, dx4, dx5, dx6; };
 struct nap_data_t { arr1<float> sfg, slg; };
+// The dipole field of the drive ring in the left pipe as the mesh holds it (ghd_data):
+// Hr and Hphi of lines 1 .. IRPL - 1 per unit line density (A/m per 1/m), the transverse
+// solution of the dipole step with Ez = Hz = 0; NL lines filled, 0 when the ring does not
+// lie inside the left pipe. Built with the electric coefficients once per run.
+struct ghd_data_t {
+  arr1<float> ghr, ghp;
+  int NL = 0;
+};
 
 // Cell codes of the field steps (celc_data), node index m as the fields: one byte per
 // node condensed from iflg and sjdg, so that the field step streams 1 byte of geometry
@@ -167,6 +176,7 @@ extern cm3_data_t cm3_data;
 extern cm1_data_t cm1_data;
 extern cm2_data_t cm2_data;
 extern nap_data_t nap_data;
+extern ghd_data_t ghd_data;
 extern celc_data_t celc_data;
 
 // Element accessors in the notation of the formulas: ev(c, m), hv(c, m). An element of a

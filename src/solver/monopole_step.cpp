@@ -109,7 +109,7 @@ void col1_update(const mono_t::sw &s, int K, float *r, float *z, const float *h)
   const float q = s.m.qt.at(K + 1);
   const int n = std::min({pipes.IRPL - 1, NR, static_cast<int>(stk_data.hvstk.n1)});
   for (int i = 1; i <= n; ++i) {
-    const float G = left_ghost(2, i);
+    const float G = left_ghost_mono(i, K);
     r[i - 1] = er0_upd(r[i - 1], sjdg(1, i) * FACE, G, h[i - 1]);
     if (i == 1)
       z[0] = ez0_axis(z[0], FACE, cm3_data.ex1(1), h[0]);

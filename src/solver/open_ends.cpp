@@ -134,6 +134,25 @@ void right_end() {
     hp(m0 + i) = 2.0f * stk_data.hvstl(i, 2, s1) - stk_data.hvstl1(i, 2, s2);
 }
 
+// Hphi of the ghost column 0 on line i for the monopole step whose bunch head is in
+// column K + 1. While the cut bunch lies at column 0 (K + 2 <= NQ), the lines at and above
+// the drive ring take its own field c*q/(2*pi*r) exactly, r the midpoint of lines i and
+// i + 1, q = qkst(K + 2) its line density there: at v = c this is the whole field of the
+// bunch in a uniform pipe. Extrapolating it instead also extrapolates the ringing that
+// the jump of the cut head leaves behind it on the mesh (its high frequencies lag behind
+// c), which enters as a static field a few pipe radii deep and grows as 1/DDZ. Waves that
+// the structure sends back reach column 0 only after the bunch has passed it, unless the
+// left pipe is shorter than half the bunch. Elsewhere, and once the bunch has passed,
+// the ghost is extrapolated as before.
+float left_ghost_mono(int i, int K) {
+  const int IRD = latc.IRDRIVE;
+  if (i >= IRD && i + 1 <= static_cast<long>(gr_data.gr.size()) && K + 2 <= qkar.NQ) {
+    const float F = cons.CLIGHT / (cons.PI * (gr(i) + gr(i + 1)));
+    return F * qkval(K + 2);
+  }
+  return left_ghost(2, i);
+}
+
 float left_ghost(int k, int i) {
   const int MTE = latc.MTE;
   const int s1 = std::max(1, NPT + 1 - MTE), s2 = std::max(1, NPT + 1 - 2 * MTE);

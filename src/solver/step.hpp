@@ -54,6 +54,9 @@ void step_coefficients(int MROT);
 void mecoef();
 void hecoef(); // magnetic coefficients cx of the dipole step
 void eecoef(); // electric coefficients dx of the dipole step
+// The dipole field of the drive ring inside the left pipe on the mesh (ghd_data), from
+// the coefficients cx and dx; called by eecoef.
+void ringfield();
 // Closing of a field step: the pair of this step becomes the previous pair.
 void step_close();
 
@@ -74,6 +77,10 @@ void right_end();
 // Magnetic component k (1 Hr, 2 Hphi) of the ghost column 0 on line i (i < IRPL),
 // from the left delay lines.
 float left_ghost(int k, int i);
+// Hphi of the ghost column 0 on line i for the monopole step whose bunch head is in
+// column K + 1: the bunch's own field on the lines at and above the drive ring while the
+// bunch lies at column 0, else left_ghost(2, i).
+float left_ghost_mono(int i, int K);
 // Line density qkst(n), 0 outside 1..NQ and outside the table.
 float qkval(int n);
 
@@ -224,3 +231,12 @@ void advan(bool LREC, int &KX, int &KY, int &KSTART);
 // false: the arrays of the run are left as they are, for a run that takes no step but
 // accepts only a whole save.
 void restart_records(bool keep, int &KX, int &KY, int KSTART);
+
+// ---------------------------------------------------------------- growth (growth.cpp)
+// The field c/(2*pi*r*DDZ) (A/m) of the whole bunch of 1 C packed into one mesh step, at
+// the radius r of the drive ring (half the first radial step when the ring is the axis);
+// 0 when the mesh gives no such radius.
+float hscale();
+// Largest magnitude of the magnetic field held in memory (the components the mode MROT
+// steps); NaN or infinity as soon as one value is not finite.
+float hmax_held(int MROT);

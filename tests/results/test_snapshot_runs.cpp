@@ -109,8 +109,8 @@ TEST(SnapshotRuns, TooManyLevelsAreCapped) {
   EXPECT_LT(std::filesystem::file_size(r.dir / "case.top"), 5000000u);
   const std::vector<std::string> w = warnings(r, "case.out");
   ASSERT_GE(w.size(), 1u);
-  EXPECT_EQ(w[0], " *** WARNING *** SNAPSHOT AT STEP     40 ASKS FOR       3958 CONTOUR LEVELS, MORE THAN A "
-                  "FRAME CAN SHOW:  990 ARE DRAWN AT       4 TIMES THEIR SPACING.");
+  EXPECT_EQ(w[0], " *** WARNING *** SNAPSHOT AT STEP     40 ASKS FOR       3916 CONTOUR LEVELS, MORE THAN A "
+                  "FRAME CAN SHOW:  979 ARE DRAWN AT       4 TIMES THEIR SPACING.");
   for (std::size_t k = 1; k < w.size(); ++k) EXPECT_EQ(w[k].find("CONTOUR LEVELS"), std::string::npos) << w[k];
   const auto frames = snapshot_frames(slurp(r.dir / "case.top"));
   ASSERT_EQ(frames.size(), 5u);
@@ -127,7 +127,7 @@ TEST(SnapshotRuns, TooManyLevelsAreCapped) {
     const double levels = (hi - lo) / dz + 1.0;
     EXPECT_LE(levels, 1000.5) << "frame " << k + 1;
     if (k == 1) {
-      EXPECT_NEAR(levels, 990.0, 1.0); // the first capped snapshot
+      EXPECT_NEAR(levels, 979.0, 1.0); // the first capped snapshot
     }
   }
   std::filesystem::remove_all(r.dir);

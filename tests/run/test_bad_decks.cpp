@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -225,15 +226,80 @@ TEST(BadDecks, FieldsThatGrowWithoutBound) {
 
 // A wake range shorter than the bunch: the extrema of the report read one sample beyond
 // the NW reported ones, the loss factor the NQ > NW samples under the bunch. Fields that
-// grow without bound make those samples infinite while samples 1 .. NW are still finite;
-// the run stops all the same, before the report prints them.
+// grow without bound would make those samples infinite while samples 1 .. NW are still
+// finite; the growth of the fields stops the run before that, and before the report
+// prints them.
 TEST(BadDecks, FieldsThatGrowWithoutBoundBeyondTheReportedWake) {
   expect_stop("blowup_past_the_wake.in",
-              " *** STOP *** MT =      1 LETS THE FIELDS GROW WITHOUT BOUND: THE WAKE IS NOT FINITE AT TIME STEP       "
-              " 79. RECOMMENDED MT =      3, LARGEST DDZ/DDR =   2.0000    ");
+              " *** STOP *** MT =      1 LETS THE FIELDS GROW WITHOUT BOUND: AT TIME STEP        43 THE MAGNETIC "
+              "FIELD IS  0.71964E+13 TIMES THAT OF THE WHOLE BUNCH IN ONE MESH STEP. RECOMMENDED MT =      3, DDZ/DDR "
+              "IN THE BEAM PIPES =   2.0000    : NO MT IS STABLE AT THE OPEN ENDS, USE DDZ <= DDR.");
   expect_stop("blowup_under_the_bunch.in",
-              " *** STOP *** MT =      1 LETS THE FIELDS GROW WITHOUT BOUND: THE WAKE IS NOT FINITE AT TIME STEP       "
-              " 81. RECOMMENDED MT =      3, LARGEST DDZ/DDR =   2.0000    ");
+              " *** STOP *** MT =      1 LETS THE FIELDS GROW WITHOUT BOUND: AT TIME STEP        41 THE MAGNETIC "
+              "FIELD IS  0.26548E+11 TIMES THAT OF THE WHOLE BUNCH IN ONE MESH STEP. RECOMMENDED MT =      3, DDZ/DDR "
+              "IN THE BEAM PIPES =   2.0000    : NO MT IS STABLE AT THE OPEN ENDS, USE DDZ <= DDR.");
+}
+
+// On a mesh with DDZ = 2 DDR the extrapolation of the open ends lets the fields grow at
+// every MT, with cut cells or without (the steps deck has none): the echo warns before
+// the loop, and the growth stops the run with the step, the size of the field and what to
+// change, before any result is written. The same structures with DDZ = DDR (the cut cells
+// with their doubled magnetic update included) run to their end with no warning and no
+// stop.
+TEST(BadDecks, OpenEndsOnAMeshFinerInRThanInZ) {
+  const std::string warn1 = " *** WARNING ***  THE OPEN ENDS LET THE FIELDS GROW AT ANY MT WHERE DDZ/DDR IN THE "
+                            "BEAM PIPES IS   2.0000    ";
+  const std::string warn2 = " *** NO MT IS STABLE THERE: USE DDZ <= DDR. THE RUN STOPS IF THE FIELDS GROW ***";
+  const std::string tail = " TIMES THAT OF THE WHOLE BUNCH IN ONE MESH STEP. RECOMMENDED MT =      3, DDZ/DDR IN THE "
+                           "BEAM PIPES =   2.0000    : NO MT IS STABLE AT THE OPEN ENDS, USE DDZ <= DDR.";
+  const struct {
+    const char *deck, *time, *stop;
+  } cases[] = {
+      {"growth_cut_cells_ddz_2ddr.in", " &TIME   /",
+       " *** STOP *** MT =      3 LETS THE FIELDS GROW WITHOUT BOUND: AT TIME STEP      3755 THE MAGNETIC FIELD "
+       "IS   30.208    "},
+      {"growth_cut_cells_ddz_2ddr.in", " &TIME  MT=4 /",
+       " *** STOP *** MT =      4 LETS THE FIELDS GROW WITHOUT BOUND: AT TIME STEP      5704 THE MAGNETIC FIELD "
+       "IS   13.579    "},
+      {"growth_steps_ddz_2ddr.in", " &TIME   /",
+       " *** STOP *** MT =      3 LETS THE FIELDS GROW WITHOUT BOUND: AT TIME STEP      5315 THE MAGNETIC FIELD "
+       "IS   4.0577    "},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.deck) + c.time);
+    std::string deck = deck_file(c.deck);
+    deck.replace(deck.find(" &TIME   /"), 10, c.time);
+    const fs::path dir = fresh_dir();
+    std::ofstream(dir / "case.in", std::ios::binary) << deck;
+    EXPECT_EQ(run_in(dir, "case.in"), 1);
+    EXPECT_EQ(slurp(dir / "stderr.txt"), "zelk: run stopped, see case.out\n");
+    const std::string out = slurp(dir / "case.out");
+    const std::vector<std::string> lines = lines_of(out);
+    const auto at = std::find(lines.begin(), lines.end(), warn1);
+    ASSERT_NE(at, lines.end()) << "no warning of the open ends in the echo";
+    ASSERT_NE(at + 1, lines.end());
+    EXPECT_EQ(*(at + 1), warn2);
+    EXPECT_EQ(last_stop(out), std::string(c.stop) + tail);
+    EXPECT_EQ(out.find("WAKE   MIN/MAX"), std::string::npos) << "a result was written";
+    for (const char *f : {"case.out", "case.pot", "case.top"})
+      EXPECT_FALSE(has_nonfinite(slurp(dir / f))) << f;
+    fs::remove_all(dir);
+  }
+  for (const char *name : {"growth_cut_cells_ddz_2ddr.in", "growth_steps_ddz_2ddr.in"}) {
+    SCOPED_TRACE(std::string(name) + " with DDZ = DDR");
+    std::string deck = deck_file(name);
+    deck.replace(deck.find("DDR(1)=9.5304D-05"), 17, "DDR(1)=0.000190608");
+    const fs::path dir = fresh_dir();
+    std::ofstream(dir / "case.in", std::ios::binary) << deck;
+    EXPECT_EQ(run_in(dir, "case.in"), 0);
+    const std::string out = slurp(dir / "case.out");
+    EXPECT_EQ(out.find("*** WARNING ***  THE OPEN ENDS"), std::string::npos);
+    EXPECT_EQ(last_stop(out), "");
+    EXPECT_NE(out.find("ZELK_MP ENDED WITHOUT ERROR"), std::string::npos);
+    for (const char *f : {"case.out", "case.pot", "case.top"})
+      EXPECT_FALSE(has_nonfinite(slurp(dir / f))) << f;
+    fs::remove_all(dir);
+  }
 }
 
 // Output names: the deck's own name less its last extension, beside the deck.

@@ -78,7 +78,11 @@ long plain_step(const refcoef &c, int NSTEP) {
     const float q = qkval(K + 1);
     for (int i = 1; i <= pipes.IRPL - 1; ++i) {
       const long m = M(i, 1);
-      ev(1, m) = ev(1, m) + sjdg(1, m) * c.FACE * (left_ghost(2, i) - hv(2, m));
+      // Ghost column 0: the bunch's own field c*q/(2*pi*r) on the lines at and above the
+      // ring while the bunch lies there, else the extrapolation of the delay lines.
+      const bool own = i >= IRD && K + 2 <= qkar.NQ;
+      const float G = own ? cons.CLIGHT / (cons.PI * (gr(i) + gr(i + 1))) * qkval(K + 2) : left_ghost(2, i);
+      ev(1, m) = ev(1, m) + sjdg(1, m) * c.FACE * (G - hv(2, m));
       if (i == 1) {
         ev(3, m) = ev(3, m) + 4.0f * c.FACE * c.ex1[1] * hv(2, m);
       } else {

@@ -132,10 +132,31 @@ void run_time_step() {
     if (ddr > 0.0f && DDZ / ddr > RATIO) RATIO = DDZ / ddr;
   }
   tstep.RATIO = RATIO;
+  // The cut cells need no term of their own: their doubled magnetic update at most
+  // raises the largest eigenvalue of the curl-curl operator from 4*(1 + RATIO**2) to
+  // (2 + sqrt(2))*(2 + 2*RATIO**2) (Gershgorin on the form symmetrised by the cell
+  // weights, a cut cell with all four edges in vacuum), i.e. MT >= 1.31*sqrt(1 + RATIO**2):
+  // 1.85 at RATIO = 1, below MTREC = 2, and 2.92 at RATIO = 2, below MTREC = 3. Where
+  // RATIOE > 1 the open ends are the limit, at any MT (the echo says so).
   // RATIO squared first, then the mode factor: the order decides the integer part when
   // the root lies within a rounding of an integer.
   const float s = std::sqrt(1.2f + (1.2f + 0.4f * static_cast<float>(wpl.MROT)) * (RATIO * RATIO));
   tstep.MTREC = s < 2.0e9f ? static_cast<int>(s) + 1 : INT_MAX;
+}
+
+void run_open_end_ratio() {
+  const float DDZ = latc.DDZ;
+  // The same ratio on the lines that the open ends extrapolate (below the larger pipe
+  // radius). Their extrapolation along the characteristic lets the fields grow near the
+  // axis at every MT once DDZ exceeds the radial step there (no MT helps: the growth
+  // only slows as MT rises), while it stays bounded at DDZ = DDR.
+  float RE = 0.0f;
+  const long ne = std::min<long>(std::max(pipes.IRPL, pipes.IRPR) - 1, gr_data.gdr.size());
+  for (long i = 1; i <= ne; ++i) {
+    const float g = gdr(i);
+    if (g > 0.0f && DDZ / g > RE) RE = DDZ / g;
+  }
+  tstep.RATIOE = RE;
 }
 
 void lfftany_rule(bool LFFT, bool LFFTL, bool LFFTA, bool LFFTT, bool LSPEC, bool &LFFTANY) {

@@ -4,6 +4,7 @@
 //   run_bunch_cut       after setprm mode 0          ISEP/ZSEP, REDTXT, SIGCUT, ZHALF, NQ
 //   run_time_step       next                         tstep: DT and its factors, RATIO, MTREC
 //   run_wake_steps      next                         UBTE, LCPUTM, NW, LPLEC, NT, snapshots
+//   run_open_end_ratio  after setprm mode 2          tstep.RATIOE
 //   run_cutoff          after setprm mode 2, setkmin CUTOFF
 //   (prfile, prboun, prmesh: NP)
 //   run_sizes_alloc     next                         NMESH, MSZW, MSZQ, the run arrays
@@ -28,6 +29,9 @@ void run_cutoff();
 // and the stability limit: RATIO, the largest DDZ/DDR of the radial zones (at least 1), and
 // MTREC, the time steps per mesh step that the Courant limit of the mode MROT asks for.
 void run_time_step();
+// Largest DDZ/gdr on the lines below the larger beam pipe (tstep.RATIOE), once the pipe
+// indices are known: the open ends let the fields grow where it exceeds 1.
+void run_open_end_ratio();
 // LFFTANY: any spectrum requested for the mode of the run (MROT 0 or 1).
 void lfftany_rule(bool LFFT, bool LFFTL, bool LFFTA, bool LFFTT, bool LSPEC, bool &LFFTANY);
 void run_lfftany();

@@ -165,6 +165,11 @@ void prtime(int MTREC, float RATIO, bool LPLE, bool LPLC, float TPS, int NSHOT) 
         " IN THE PRESENT CALCULATION WHERE MAX(DDZ/DDR) IS", RATIO);
     rec(U, "(1X,A,I7,A)", "*** A RECOMMENDED VALUE FOR MT : MT   =", MTREC, " ***");
   }
+  if (tstep.RATIOE > 1.0f) {
+    rec(U, "(1X,A,A,G13.5)", "*** WARNING ***  THE OPEN ENDS LET THE FIELDS GROW AT ANY MT",
+        " WHERE DDZ/DDR IN THE BEAM PIPES IS", tstep.RATIOE);
+    rec(U, "(1X,A)", "*** NO MT IS STABLE THERE: USE DDZ <= DDR. THE RUN STOPS IF THE FIELDS GROW ***");
+  }
   rec(U, "(1X,A,G13.5)", "VELOCITY OF THE BUNCH / C      : BETA =", 1.0f);
   rec(U, "(1X,A,G13.5,A)", "TIME-STEP VALUE                : DT   =", DT, "(PS)");
   rec(U, "(1X,A,G13.5,A)", "TIME FOR A PARTICLE TO PASS    : PT   =", PT, "(PS)");

@@ -53,6 +53,7 @@ bool run_prepare(bool restored) {
   run_wake_steps(restored);
   // Pipe and drive-ring indices, the straight wake line
   setprm(2, mp.LPLEC, mp.RAD, mp.ZLFT, mp.ZRGT, mp.RMIN, mp.RBP);
+  run_open_end_ratio();
   if (restored) restore_napoly();
   setkmin();
   // Upper frequency of the spectra

@@ -60,6 +60,34 @@ static void check_wakes(int nstep) {
   }
 }
 
+// Fields that grow without bound, caught before they overflow. hscale is the field of
+// the whole bunch packed into one mesh step at its ring: the fields of the stable runs
+// of the test and example decks stay below 0.6 of it in both modes, and an unstable
+// solution grows by orders of magnitude per tenth of the run. So a field above
+// GROWTH_LIMIT times hscale, or above hscale and GROWTH_RATE times what it was at the
+// previous check, comes from a growing solution of the scheme, not from the structure.
+// Looked at with every progress line and at the end of the loop, before any result.
+inline constexpr float GROWTH_LIMIT = 1000.0f;
+inline constexpr float GROWTH_RATE = 4.0f;
+static float growth_prev = 0.0f; // hmax/hscale at the previous check of the run
+
+static void check_growth(int nstep) {
+  const float hs = hscale();
+  if (!(hs > 0.0f)) return;
+  const float g = hmax_held(wpl.MROT) / hs;
+  const bool grows = g > 1.0f && growth_prev > 0.0f && g > GROWTH_RATE * growth_prev;
+  if (!(g <= GROWTH_LIMIT) || grows) {
+    const bool ends = tstep.RATIOE > 1.0f;
+    rec(ndev.NOUT, "(1X,A,I7,A,I10,A,G13.5,A,I7,A,G13.5,A)", "*** STOP *** MT =", latc.MTE,
+        " LETS THE FIELDS GROW WITHOUT BOUND: AT TIME STEP", nstep, " THE MAGNETIC FIELD IS", g,
+        " TIMES THAT OF THE WHOLE BUNCH IN ONE MESH STEP. RECOMMENDED MT =", tstep.MTREC,
+        ", DDZ/DDR IN THE BEAM PIPES =", tstep.RATIOE,
+        ends ? ": NO MT IS STABLE AT THE OPEN ENDS, USE DDZ <= DDR." : ".");
+    zstop();
+  }
+  if (std::isfinite(g)) growth_prev = g;
+}
+
 // The wake integration of time step k (its field step k + 1 done).
 // L: the fields of that step (the field arrays, or the line a group left for it).
 static void wake_step(int k, const wkfld_t &L) {
@@ -84,6 +112,7 @@ void time_loop() {
   // Snapshots only of the monopole field, whose Hphi is the stream function they draw.
   const bool snaps = MROT == 0 && mp.LPLEC && !win2.LCBACK;
   const bool groups = (MROT == 0 || MROT == 1) && !wpl2.LNAPOLY && !snaps && !mp.LCPUTM;
+  growth_prev = 0.0f;
   int ahead = 0, slot = -1; // field steps done beyond step k + 1; the wake line of step k
   const double t0 = steptime_now();
   for (int k = KSTART; k <= NT - 1; ++k) {
@@ -92,6 +121,7 @@ void time_loop() {
     mp.KEND = k;
     if (k == next) {
       check_wakes(k);
+      check_growth(k);
       rec(NTERM, "(A,I4,A)", " > ", 10 * tenth, "% OVER");
       next += STEP10;
       ++tenth;
@@ -129,4 +159,5 @@ void time_loop() {
   interrupt_check(-1, 0);
   check_wakes(mp.KEND + 1);
   if (steptime.ON) steptime.LOOP += omp_get_wtime() - t0;
+  check_growth(mp.KEND + 1);
 }
