@@ -16,6 +16,7 @@ struct mono_t {
   static constexpr bool COL1_LATE = false;
   bool col1; // column 1 is J0 and takes the treatment of the left end
   int IRD;
+  int nleft; // the lines of column 1 below the left pipe (held by the delay lines)
   int Ks[GROUPMAX]; // the head of the bunch of step NSTEP + st in column Ks[st] + 1
   float FACE, FACH, FACQ;
   float gdr1, grd; // gdr(1), and gr(IRDRIVE) for a ring off the axis

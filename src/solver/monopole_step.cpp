@@ -101,26 +101,27 @@ void mecoef() {
 namespace {
 
 // Column 1 while the back of the window is there: lines below the left pipe, the Hphi of
-// the ghost column 0 from the left delay lines, no metal test. r, z, h column 1; the head
-// of the bunch in column K + 1.
-void col1_update(const mono_t::sw &s, int K, float *r, float *z, const float *h) {
-  const int NR = s.NR, IRD = s.m.IRD;
-  const float FACE = s.m.FACE, FACQ = s.m.FACQ;
-  const float q = s.m.qt.at(K + 1);
-  const int n = std::min({pipes.IRPL - 1, NR, static_cast<int>(stk_data.hvstk.n1)});
-  for (int i = 1; i <= n; ++i) {
+// the ghost column 0 from the left delay lines, no metal test. k the codes of column 1 (its
+// edge factors, exactly 0 or 1); r, z, h column 1; the head of the bunch in column K + 1.
+void col1_update(const mono_t::sw &s, int K, const unsigned char *k, float *r, float *z, const float *h) {
+  const mono_t &m = s.m;
+  const int IRD = m.IRD;
+  const float FACE = m.FACE, FACQ = m.FACQ;
+  const float q = m.qt.at(K + 1);
+  for (int i = 1; i <= m.nleft; ++i) {
     const float G = left_ghost_mono(i, K);
-    r[i - 1] = er0_upd(r[i - 1], sjdg(1, i) * FACE, G, h[i - 1]);
+    const float s1 = static_cast<float>(kcbit(k[i - 1], KC_ER));
+    const float s3 = static_cast<float>(kcbit(k[i - 1], KC_EZ));
+    r[i - 1] = er0_upd(r[i - 1], s1 * FACE, G, h[i - 1]);
     if (i == 1)
-      z[0] = ez0_axis(z[0], FACE, cm3_data.ex1(1), h[0]);
+      z[0] = ez0_axis(z[0], FACE, m.ex1[0], h[0]);
     else
-      z[i - 1] = ez0_upd(z[i - 1], sjdg(3, i) * FACE, cm3_data.ex4(i), cm3_data.ex5(i), h[i - 1],
-                         cm3_data.ex6(i), h[i - 2]);
-    if (i == IRD && (sjdg(3, i) != 0.0f || IRD == 1)) {
+      z[i - 1] = ez0_upd(z[i - 1], s3 * FACE, m.ex4[i - 1], m.ex5[i - 1], h[i - 1], m.ex6[i - 1], h[i - 2]);
+    if (i == IRD && (s3 != 0.0f || IRD == 1)) {
       if (i == 1)
-        z[0] = ez0_beam(z[0], 4.0f, q, cm3_data.ex1(1), FACQ, s.m.gdr1);
+        z[0] = ez0_beam(z[0], 4.0f, q, m.ex1[0], FACQ, m.gdr1);
       else
-        z[i - 1] = ez0_beam(z[i - 1], 0.5f, q, cm3_data.ex1(i), FACQ, gr(i));
+        z[i - 1] = ez0_beam(z[i - 1], 0.5f, q, m.ex1[i - 1], FACQ, m.grd);
     }
   }
 }
@@ -142,7 +143,7 @@ inline void mono_t::col(const sw &s, int st, int j, const col_t &c, const col_t 
   if (!electric) return;
   const float *hl = prev.x[2];
   if (j == 1 && m.col1) {
-    col1_update(s, K, r, z, h);
+    col1_update(s, K, kc, r, z, h);
   } else if (j > s.J0) {
     const float q = m.qt.at(K - j + 2);
     // Axis node.
@@ -181,6 +182,7 @@ void mono_t::open(int NSTEP, mono_t &m) {
   m.gdr1 = latc.NR >= 1 ? gdr(1) : 0.0f;
   m.grd = m.IRD >= 2 && m.IRD <= latc.NR ? gr(m.IRD) : 0.0f;
   m.qt = qtable();
+  m.nleft = std::min({pipes.IRPL - 1, latc.NR, static_cast<int>(stk_data.hvstk.n1)});
   m.ex1 = cm3_data.ex1.data();
   m.ex4 = cm3_data.ex4.data();
   m.ex5 = cm3_data.ex5.data();

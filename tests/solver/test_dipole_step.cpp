@@ -254,7 +254,7 @@ TEST(DipoleStep, DeckOfTwoRadialLines) {
 // The left open end adds the change of the ring's own field between two sample points
 // of the line-charge table: uniform, (RBB2 - 1) times CBEAM*rho, inside the ring. With
 // the fields 0 the newest slots hold only that term. qkst(n) = n tells the samples apart;
-// MTE = 3, NSTEP = 1 has KQ1 = 0, KQ2 = 1, K4 = 3 (rho3 = 0); MTE = 1, NSTEP = 1 has KQ1 = -1.
+// MTE = 3, NSTEP = 1 has K1 = 0, K2 = 1, K4 = 3 (rho3 = 0); MTE = 1, NSTEP = 1 has K1 = -1.
 TEST(DipoleStep, LeftEndSamplesTheRingField) {
   struct row {
     int MTE, NSTEP, q1, q2, q3, q4;
