@@ -73,4 +73,11 @@ inline void mini_setup(const minirun_t &c) {
 }
 
 // Node of line i, column j in the stored window.
+// Hold the window of step n: the previous pair equals it, so no column is classified.
+inline void hold_window(int n) {
+  int jb, jf;
+  wndpair(n, jb, jf);
+  nzin.JBPREV = jb;
+  nzin.JFPREV = jf;
+}
 inline long node(int i, int j) { return static_cast<long>(j - lfrbk.IZMWL) * latc.NR + i; }

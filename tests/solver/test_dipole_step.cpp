@@ -149,13 +149,6 @@ void open_cells() {
   }
   celall();
 }
-// Hold the window of step n: the previous pair equals it, so no column is classified.
-void hold_window(int n) {
-  int jb, jf;
-  wndpair(n, jb, jf);
-  nzin.JBPREV = jb;
-  nzin.JFPREV = jf;
-}
 } // namespace
 
 // Line NR lies under the wall: its magnetic update reads no line above it. Node m + 1 of

@@ -20,13 +20,6 @@ void vacuum_cells() {
       sjdg(3, m) = (i > 1 && i < NR) ? 1.0f : 0.0f;
     }
 }
-// Hold the window of step n: the previous pair equals it, so no column is classified.
-void hold_window(int n) {
-  int jb, jf;
-  wndpair(n, jb, jf);
-  nzin.JBPREV = jb;
-  nzin.JFPREV = jf;
-}
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 } // namespace
 

@@ -16,13 +16,6 @@ void vacuum_cells() {
       if (i == 1) sjdg(3, m) = 0.0f;
     }
 }
-// Hold the window of step n: the previous pair equals it, so no column is classified.
-void hold_window(int n) {
-  int jb, jf;
-  wndpair(n, jb, jf);
-  nzin.JBPREV = jb;
-  nzin.JFPREV = jf;
-}
 } // namespace
 
 // Step 4 with MTE = 3 computes columns 1 .. 3 and puts the head in column 2. From
