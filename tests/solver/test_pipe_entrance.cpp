@@ -154,8 +154,8 @@ float report_max(const std::string &deck, const std::string &key) {
 // end takes the bunch's own field and extrapolates only the rest; holding the ghost
 // column to the bunch field alone reflected those waves (1.3 % high for the ring on the
 // axis, 2.3 % low for the dipole ring at 5 mm), and extrapolating the whole field gave
-// 0.6 % and 1.3 %. The monopole's rest comes from waves near the cutoff of the 2 cm pipe,
-// which no extrapolation along the light line takes out.
+// 0.6 % and 1.3 %. The monopole keeps a rest of 0.5 % that the treatment of the bunch
+// field does not touch: extrapolating the whole field leaves the same.
 TEST(PipeEntrance, ShortLeftPipeGivesTheWakeOfALongOne) {
   const struct {
     int mrot;
