@@ -54,4 +54,5 @@ cm1_data_t cm1_data;
 cm2_data_t cm2_data;
 nap_data_t nap_data;
 ghd_data_t ghd_data;
+lpipe_data_t lpipe_data;
 celc_data_t celc_data;

@@ -43,6 +43,7 @@ static void need(arr1<float> &x, int n) {
 // distance to the next line; cx3, cx5, cx6 the true distance gr(i+1) - gr(i) and mean
 // radius. Entries the rules leave unset are 0.
 void hecoef() {
+  left_pipe();
   const int NR = latc.NR;
   const float DDZ = latc.DDZ;
   cm1_data_t &c = cm1_data;
@@ -196,6 +197,9 @@ void heff1(int NSTEP) {
   delay_shift(stk_data.hvstk, n);
   delay_shift(stk_data.hvstk1, n);
   const wkfld_t fld = wkfld_held(); // Hr, Hphi of columns 1 and 2
+  // A ring inside the pipe: the samples are the field as it is; the ghost subtracts the
+  // bunch field at their column and step (left_ghost_dip).
+  const bool inside = ghd_data.NL > 0;
   for (int i = 1; i <= n; ++i) {
     const float rbm = 2.0f * rb / (gr(i) + gr(i + 1));
     const float RBM2 = rbm * rbm;
@@ -213,8 +217,8 @@ void heff1(int NSTEP) {
       if (i < IRD) F = L.RBB2 - 1.0f;
       else F = k == 1 ? L.RBB2 - RBR2 : L.RBB2 + RBM2;
       const float x1 = wkget(fld.c[2 + k], i, 1), x2 = wkget(fld.c[2 + k], i, 2);
-      const float t1 = ring ? L.CBEAM * d1 * F : 0.0f;
-      const float t2 = ring ? L.CBEAM * d2 * F : 0.0f;
+      const float t1 = ring && !inside ? L.CBEAM * d1 * F : 0.0f;
+      const float t2 = ring && !inside ? L.CBEAM * d2 * F : 0.0f;
       stk_data.hvstk(i, k, NPT) = x1 + t1;
       stk_data.hvstk1(i, k, NPT) = x2 + t2;
     }
@@ -324,26 +328,41 @@ void heff6() {
   }
 }
 
-// The dipole field of the cut bunch in the ghost column 0 at step NSTEP, line i: Hr into
-// GR, Hphi into GP (A/m for 1 C), the ring's field on the mesh (ringfield) times the
-// line density of column 0. Only for a ring inside the left pipe and while the bunch lies
-// at column 0; false otherwise, and the ghost is extrapolated from the left delay lines.
-// Taken exactly, it keeps out of the extrapolation the ringing that the jump of the cut
-// head leaves behind it on the mesh (see left_ghost_mono).
-static bool left_bunch_dip(int NSTEP, int i, float &GR, float &GP) {
+// The ghost column 0 of step NSTEP on line i for a ring inside the left pipe: Hr into GR,
+// Hphi into GP (A/m for 1 C). The bunch carries its field on the mesh (ringfield) times the
+// line density of its column; the ghost takes it exactly at column 0 (total field) and
+// extrapolates only the rest (scattered field): the delay-line values less the bunch
+// field at their own column and step, column 1 MTE steps and column 2 2*MTE steps before.
+// The field of column j at step n follows the line density of that column at that step
+// (qsource); before the first step the field and the density are 0. Waves that the
+// structure sends back leave through the end with the rest. Until such a wave can have
+// reached the left end (KECHO) and while the bunch lies at column 0, the ghost is the
+// bunch field alone: the rest is then the ringing of the cut head as it enters (see
+// left_ghost_mono). False for a ring on or outside the pipe wall: the plain extrapolation
+// then.
+bool left_ghost_dip(int NSTEP, int i, float &GR, float &GP) {
   const int MTE = latc.MTE;
   if (i < 1 || i > ghd_data.NL) return false;
+  const qtable_t qt = qtable();
+  auto q = [&](int j, int n) { return n >= 1 ? qsource(win2.LTAVO, MTE, qt, j, n) : 0.0f; };
+  const float q0 = q(0, NSTEP), hr = ghd_data.ghr(i), hp = ghd_data.ghp(i);
+  bool here; // the bunch lies at column 0
   if (win2.LTAVO) {
     // The tail has passed column 0 once its distance from the bunch centre exceeds ZHALF.
     const float s = cdis.ZHALF - latc.DDZ -
                     (static_cast<float>(NSTEP - MTE / 2) * latc.DDZ) / static_cast<float>(MTE);
-    if (s < -cdis.ZHALF) return false;
-  } else if ((NSTEP - 1) / MTE + 2 > qkar.NQ) {
-    return false;
+    here = s >= -cdis.ZHALF;
+  } else {
+    here = (NSTEP - 1) / MTE + 2 <= qkar.NQ;
   }
-  const float q = qsource(win2.LTAVO, latc.MTE, qtable(), 0, NSTEP);
-  GR = ghd_data.ghr(i) * q;
-  GP = ghd_data.ghp(i) * q;
+  if (here && (NSTEP - 1) / MTE < lpipe_data.KECHO) {
+    GR = hr * q0;
+    GP = hp * q0;
+    return true;
+  }
+  const float q1 = q(1, NSTEP - MTE), q2 = q(2, NSTEP - 2 * MTE);
+  GR = left_ghost_tfsf(1, i, hr * q0, hr * q1, hr * q2);
+  GP = left_ghost_tfsf(2, i, hp * q0, hp * q1, hp * q2);
   return true;
 }
 
@@ -363,7 +382,7 @@ void heff7(int NSTEP) {
   for (int i = 1; i <= n; ++i) {
     const long m = i; // column 1 is local column 1
     float GR, GP;
-    if (!left_bunch_dip(NSTEP, i, GR, GP)) {
+    if (!left_ghost_dip(NSTEP, i, GR, GP)) {
       GR = left_ghost(1, i);
       GP = left_ghost(2, i);
     }

@@ -99,6 +99,13 @@ struct ghd_data_t {
   arr1<float> ghr, ghp;
   int NL = 0;
 };
+// The left pipe as the left open end sees it (lpipe_data): the bunch head in column
+// K + 1 with K >= KECHO can have met the end of the left pipe and a wave sent back from
+// there reached column 0 (twice the columns of the pipe); before that the field at the
+// left end is the bunch's own. Set with the coefficients of the step, once per run.
+struct lpipe_data_t {
+  int KECHO = 0;
+};
 
 // Cell codes of the field steps (celc_data), node index m as the fields: one byte per
 // node condensed from iflg and sjdg, so that the field step streams 1 byte of geometry
@@ -177,6 +184,7 @@ extern cm1_data_t cm1_data;
 extern cm2_data_t cm2_data;
 extern nap_data_t nap_data;
 extern ghd_data_t ghd_data;
+extern lpipe_data_t lpipe_data;
 extern celc_data_t celc_data;
 
 // Element accessors in the notation of the formulas: ev(c, m), hv(c, m). An element of a

@@ -25,8 +25,7 @@ struct mono_t {
   using sw = sweep_t<mono_t>;
   using col_t = swcol_t<NC>;
   static void coefficients() { mecoef(); }
-  // The left delay lines take Hphi and Hr of columns 1 and 2 with the change of the
-  // bunch's own pipe field.
+  // The left delay lines take Hphi and Hr of columns 1 and 2.
   static void push_left(int NSTEP) { ::push_left(NSTEP); }
   // Plain lines by the codes of Er, Ez and the cut flag.
   static runs_t runs(const colrun_t &r) { return {r.P[0], r.U}; }

@@ -28,6 +28,7 @@
 #include "solver/modes.hpp"
 
 void mecoef() {
+  left_pipe();
   const int NR = latc.NR;
   const float DDZ = latc.DDZ;
   for (arr1<float> *x : {&cm3_data.ex1, &cm3_data.ex4, &cm3_data.ex5, &cm3_data.ex6})

@@ -4,10 +4,11 @@
 // one column, so the end value now is twice the value one column inside MTE steps ago
 // minus the value two columns inside 2*MTE steps ago. The delay lines keep that history
 // of Hr and Hphi (slot 40 the newest, one slot per step). At the left end the bunch
-// enters with its own field c*lambda/(2*pi*r) in the pipe (A/m for 1 C); outside the
-// drive ring the histories carry the change of that field between the sample points, so
-// the ghost column receives the bunch field exactly and only the rest is extrapolated.
+// enters with its own field c*lambda/(2*pi*r) in the pipe (A/m for 1 C): the ghost column
+// receives that field exactly and extrapolates only the rest, the histories less the
+// bunch field at their own column and step.
 #include <algorithm>
+#include <cstdlib>
 
 #include "geometry/mesh.hpp"
 #include "run/constants.hpp"
@@ -69,39 +70,19 @@ static int nlines(int irp) {
   return std::min({irp - 1, latc.NR, static_cast<int>(stk_data.hvstk.n1)});
 }
 
-void push_left(int NSTEP) {
-  const int MTE = latc.MTE;
+void push_left(int) {
   const int n = nlines(pipes.IRPL);
-  // Table indices of the bunch field in columns 0, 1 and 2 at the steps the end reads:
-  // na + 1 and nb + 1 for column 1 (two columns of travel apart), na and nc for column 2.
-  const int na = (NSTEP - 2) / MTE;
-  const int nb = (NSTEP - 2 + 2 * MTE) / MTE;
-  const int nc = (NSTEP - 2 + 4 * MTE) / MTE;
-  const float dq1 = qkval(nb + 1) - qkval(na + 1); // change seen by column 1
-  const float dq2 = qkval(nc) - qkval(na);         // change seen by column 2
-  const int ngr = static_cast<int>(gr_data.gr.size());
   delay_shift(stk_data.hvstk, n);
   delay_shift(stk_data.hvstk1, n);
   if (n < 1) return;
   const hcol_t c1[2] = {held_col(1, 1), held_col(2, 1)}, c2[2] = {held_col(1, 2), held_col(2, 2)};
   float *const s1 = &stk_data.hvstk(1, 1, NPT), *const s2 = &stk_data.hvstk1(1, 1, NPT);
   const long n1 = stk_data.hvstk.n1, m1 = stk_data.hvstk1.n1;
-  const int IRD = latc.IRDRIVE;
-  const float *const g = gr_data.gr.data();
-  for (int i = 1; i <= n; ++i) {
-    const bool pipe = i >= IRD && i + 1 <= ngr;
-    // Pipe field per unit line density at the true midpoint of lines i and i + 1.
-    const float F = pipe ? cons.CLIGHT / (cons.PI * (g[i - 1] + g[i])) : 0.0f;
-    for (int k = 0; k < 2; ++k) {
-      float x1 = c1[k].at(i), x2 = c2[k].at(i);
-      if (pipe) {
-        x1 = x1 + F * dq1;
-        x2 = x2 + F * dq2;
-      }
-      s1[k * n1 + i - 1] = x1;
-      s2[k * m1 + i - 1] = x2;
+  for (int k = 0; k < 2; ++k)
+    for (int i = 1; i <= n; ++i) {
+      s1[k * n1 + i - 1] = c1[k].at(i);
+      s2[k * m1 + i - 1] = c2[k].at(i);
     }
-  }
 }
 
 void push_right() {
@@ -135,22 +116,48 @@ void right_end() {
 }
 
 // Hphi of the ghost column 0 on line i for the monopole step whose bunch head is in
-// column K + 1. While the cut bunch lies at column 0 (K + 2 <= NQ), the lines at and above
-// the drive ring take its own field c*q/(2*pi*r) exactly, r the midpoint of lines i and
-// i + 1, q = qkst(K + 2) its line density there: at v = c this is the whole field of the
-// bunch in a uniform pipe. Extrapolating it instead also extrapolates the ringing that
-// the jump of the cut head leaves behind it on the mesh (its high frequencies lag behind
-// c), which enters as a static field a few pipe radii deep and grows as 1/DDZ. Waves that
-// the structure sends back reach column 0 only after the bunch has passed it, unless the
-// left pipe is shorter than half the bunch. Elsewhere, and once the bunch has passed,
-// the ghost is extrapolated as before.
+// column K + 1. On the lines at and above the drive ring the bunch carries its own field
+// c*q/(2*pi*r) in the pipe, r the midpoint of lines i and i + 1: at v = c its whole field
+// in a uniform pipe. The ghost takes it exactly (total field) and extrapolates only the
+// rest (scattered field): the delay-line values less the bunch field at their own column
+// and step. The field of column j at step n follows the line density of that column at
+// that step, qkst((n - 1)/MTE - j + 2): column 0 at this step has qkst(K + 2), column 1
+// at MTE steps before qkst(K), column 2 at 2*MTE steps before qkst(K - 2); before the
+// first step the field and these densities are 0. Once the bunch has passed, all three
+// are 0 and the ghost is the plain extrapolation.
+//   Until a wave sent back by the structure can have reached the left end (the head has
+// crossed the left pipe twice, KECHO columns) and while the bunch lies at column 0, the
+// rest is 0 and the ghost the bunch field alone: the rest that the histories then hold
+// is the ringing that the jump of the cut head leaves behind it on the mesh as it enters
+// (its high frequencies lag behind c), and extrapolated it would enter as a static field
+// a few pipe radii deep that grows as 1/DDZ.
 float left_ghost_mono(int i, int K) {
   const int IRD = latc.IRDRIVE;
-  if (i >= IRD && i + 1 <= static_cast<long>(gr_data.gr.size()) && K + 2 <= qkar.NQ) {
-    const float F = cons.CLIGHT / (cons.PI * (gr(i) + gr(i + 1)));
-    return F * qkval(K + 2);
-  }
-  return left_ghost(2, i);
+  if (i < IRD || i + 1 > static_cast<long>(gr_data.gr.size())) return left_ghost(2, i);
+  const float F = cons.CLIGHT / (cons.PI * (gr(i) + gr(i + 1)));
+  if (K < lpipe_data.KECHO && K + 2 <= qkar.NQ) return F * qkval(K + 2);
+  return left_ghost_tfsf(2, i, F * qkval(K + 2), F * qkval(K), F * qkval(K - 2));
+}
+
+float left_ghost_tfsf(int k, int i, float inc0, float inc1, float inc2) {
+  const int MTE = latc.MTE;
+  const int s1 = std::max(1, NPT + 1 - MTE), s2 = std::max(1, NPT + 1 - 2 * MTE);
+  return inc0 + (2.0f * (stk_data.hvstk(i, k, s1) - inc1) - (stk_data.hvstk1(i, k, s2) - inc2));
+}
+
+// Columns of the left pipe from the contour: the run of lines at the left pipe radius
+// from the left end, up to the first point off that radius or an arc. For half-cell
+// input the pipe end of the given half, which the mirror puts on the left: its end point
+// NLAST stands one column short of the closing point NLAST + 1 on the axis, which holds
+// the end column.
+void left_pipe() {
+  const int NLAST = lat2.NLAST, IRPL = pipes.IRPL;
+  const bool half = symt.LHALF;
+  const int k0 = half ? NLAST : 2, dk = half ? -1 : 1;
+  int k = k0;
+  while (k + dk >= 1 && k + dk <= NLAST && geo.RR(k + dk) > -1.0f && latc.IR(k + dk) == IRPL) k += dk;
+  const int end = half ? latc.IZ(NLAST + 1) : latc.IZ(k0);
+  lpipe_data.KECHO = 2 * std::abs(latc.IZ(k) - end);
 }
 
 float left_ghost(int k, int i) {

@@ -67,8 +67,7 @@ void delay_push(arr3<float> &x, int i, int k, float val);
 // The same move for lines 1 .. n of both components at once (slot by slot, contiguous);
 // the caller then sets slot 40 of each of those lines.
 void delay_shift(arr3<float> &x, int n);
-// Push the magnetic field of columns 1, 2 into the left delay lines, with the change
-// of the bunch's own pipe field outside the drive ring.
+// Push the magnetic field of columns 1, 2 into the left delay lines.
 void push_left(int NSTEP);
 // Push the magnetic field of columns NZ - 1, NZ - 2 into the right delay lines.
 void push_right();
@@ -77,10 +76,23 @@ void right_end();
 // Magnetic component k (1 Hr, 2 Hphi) of the ghost column 0 on line i (i < IRPL),
 // from the left delay lines.
 float left_ghost(int k, int i);
+// The ghost value of component k (1 Hr, 2 Hphi) on line i as the incident field inc0 of
+// column 0 plus the extrapolation of the scattered field: the delay-line values less the
+// incident field inc1, inc2 at their columns and steps.
+float left_ghost_tfsf(int k, int i, float inc0, float inc1, float inc2);
+// The columns of the left pipe that a wave sent back by the structure crosses twice
+// (lpipe_data), from the contour; once per run with the coefficients.
+void left_pipe();
 // Hphi of the ghost column 0 on line i for the monopole step whose bunch head is in
-// column K + 1: the bunch's own field on the lines at and above the drive ring while the
-// bunch lies at column 0, else left_ghost(2, i).
+// column K + 1: on the lines at and above the drive ring the bunch's own field, exactly
+// until a wave sent back by the structure can have reached the left end, then with the
+// extrapolation of the rest (left_ghost_tfsf); below the ring left_ghost(2, i).
 float left_ghost_mono(int i, int K);
+// The ghost column 0 of the dipole step NSTEP on line i for a drive ring inside the left
+// pipe: Hr into GR, Hphi into GP, the ring's field on the mesh times the line density of
+// column 0, with the extrapolation of the rest once a wave sent back by the structure can
+// have reached the left end; false when the ring is not inside the pipe.
+bool left_ghost_dip(int NSTEP, int i, float &GR, float &GP);
 // Line density qkst(n), 0 outside 1..NQ and outside the table.
 float qkval(int n);
 

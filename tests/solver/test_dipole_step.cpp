@@ -244,14 +244,16 @@ TEST(DipoleStep, DeckOfTwoRadialLines) {
   }
 }
 
-// The left open end adds the change of the ring's own field between two sample points
-// of the line-charge table: uniform, (RBB2 - 1) times CBEAM*rho, inside the ring. With
-// the fields 0 the newest slots hold only that term. qkst(n) = n tells the samples apart;
-// MTE = 3, NSTEP = 1 has K1 = 0, K2 = 1, K4 = 3 (rho3 = 0); MTE = 1, NSTEP = 1 has K1 = -1.
+// The left open end keeps the line densities of its sample points (Q1, Q2: qkst(n) = n
+// tells them apart; MTE = 3, NSTEP = 1 has KQ1 = 0, KQ2 = 1; MTE = 1, NSTEP = 1 has
+// KQ1 = -1) and the ring's constants. With columns 1 and 2 holding only the ring's field on
+// the mesh (ringfield) times the line density of their column and step after every step,
+// the ghost column receives that field times the density of column 0, from the first step
+// on and for either way of taking the density.
 TEST(DipoleStep, LeftEndSamplesTheRingField) {
   struct row {
-    int MTE, NSTEP, q1, q2, q3, q4;
-  } rows[] = {{3, 1, 1, 2, 0, 3}, {3, 8, 3, 5, 2, 6}, {3, 9, 3, 5, 2, 6}, {1, 1, 0, 2, 0, 3}, {1, 5, 4, 6, 3, 7}};
+    int MTE, NSTEP, q1, q2;
+  } rows[] = {{3, 1, 1, 2}, {3, 8, 3, 5}, {3, 9, 3, 5}, {1, 1, 0, 2}, {1, 5, 4, 6}};
   for (const row &r : rows) {
     minirun_t c;
     c.NR = 6;
@@ -266,16 +268,47 @@ TEST(DipoleStep, LeftEndSamplesTheRingField) {
     EXPECT_EQ(loccom.Q1, q(r.q1)) << "MTE " << r.MTE << " NSTEP " << r.NSTEP;
     EXPECT_EQ(loccom.Q2, q(r.q2)) << "MTE " << r.MTE << " NSTEP " << r.NSTEP;
     // Ring at 2h in a pipe of 4h: RBB2 = 1/4; CBEAM = c/(2*pi*2h).
-    const float cb = cons.CLIGHT / (2.0f * cons.PI * gr(3));
     EXPECT_EQ(loccom.RBB2, 0.25f);
-    EXPECT_EQ(loccom.CBEAM, cb);
-    for (int k = 1; k <= 2; ++k) {
-      EXPECT_EQ(stk_data.hvstk(1, k, NPT), cb * (q(r.q2) - q(r.q1)) * (0.25f - 1.0f)) << "NSTEP " << r.NSTEP;
-      EXPECT_EQ(stk_data.hvstk1(1, k, NPT), cb * (q(r.q4) - q(r.q3)) * (0.25f - 1.0f)) << "NSTEP " << r.NSTEP;
-    }
-    // Outside the ring: Hr with (rb/r)**2 at r = gr(4) = 3h, Hphi at the midpoint 3.5h.
-    const float hr = 0.25f - (2.0f / 3.0f) * (2.0f / 3.0f), hp = 0.25f + (4.0f / 7.0f) * (4.0f / 7.0f);
-    EXPECT_NEAR(stk_data.hvstk(4, 1, NPT), cb * (q(r.q2) - q(r.q1)) * hr, 1e-5f * cb * 10.0f);
-    EXPECT_NEAR(stk_data.hvstk(4, 2, NPT), cb * (q(r.q2) - q(r.q1)) * hp, 1e-5f * cb * 10.0f);
+    EXPECT_EQ(loccom.CBEAM, cons.CLIGHT / (2.0f * cons.PI * gr(3)));
   }
+  for (bool tavo : {false, true})
+    for (int MTE : {1, 3}) {
+      minirun_t c;
+      c.NR = 8;
+      c.MTE = MTE;
+      c.IRPL = c.IRPR = 6;
+      c.IRDRIVE = 3;
+      c.NZ = 60;
+      mini_setup(c);
+      ASSERT_EQ(ghd_data.NL, 5);
+      lpipe_data.KECHO = 0;
+      win2.LTAVO = tavo;
+      qkar.NQ = 20;
+      for (int n = 1; n <= qkar.NQ; ++n) wzwy_data.qkst(n) = std::exp(-0.05f * (n - 8) * (n - 8)) * 50.0f;
+      // The density of column j at step n as the ring source takes it.
+      auto rho = [&](int j, int n) {
+        if (n < 1) return 0.0f;
+        if (!tavo) return qkval((n - 1) / MTE - j + 2);
+        float v;
+        chage(j, n - MTE / 2, v);
+        return v;
+      };
+      float top = 0.0f;
+      for (int i = 1; i <= 5; ++i) top = std::fmax(top, std::fabs(ghd_data.ghp(i)));
+      for (int n = 1; n <= 30 * MTE; ++n) {
+        for (int i = 1; i <= 5; ++i)
+          for (int j = 1; j <= 2; ++j) {
+            hv(1, node(i, j)) = ghd_data.ghr(i) * rho(j, n - 1);
+            hv(2, node(i, j)) = ghd_data.ghp(i) * rho(j, n - 1);
+          }
+        heff1(n);
+        for (int i = 1; i <= 5; ++i) {
+          float GR = -1.0f, GP = -1.0f;
+          ASSERT_TRUE(left_ghost_dip(n, i, GR, GP));
+          EXPECT_NEAR(GR, ghd_data.ghr(i) * rho(0, n), 1e-5f * top * 50.0f) << "TAVO " << tavo << " n " << n;
+          EXPECT_NEAR(GP, ghd_data.ghp(i) * rho(0, n), 1e-5f * top * 50.0f) << "TAVO " << tavo << " n " << n;
+        }
+      }
+      win2.LTAVO = false;
+    }
 }

@@ -5,6 +5,8 @@
 
 #include "minirun.hpp"
 #include "run/constants.hpp"
+#include "solver/fields.hpp"
+#include "solver/step.hpp"
 
 // A push moves the 2*MTE + 1 newest slots down by one and puts the new value into slot
 // 40; the older slots stay as they are.
@@ -48,8 +50,10 @@ TEST(OpenEnds, PushMovesOnlyTheUsedSlots) {
 }
 
 // With columns 1 and 2 holding only the bunch's own pipe field after every step, the
-// ghost column receives that field one column before column 1: F*qkst(K + 2). Below the
-// drive ring the ghost is the plain extrapolation 2*Hphi(1) - Hphi(2) of earlier steps.
+// ghost column receives that field one column before column 1, F*qkst(K + 2), from the
+// first step on: the delay lines hold the field as it is, and the ghost subtracts from
+// them the bunch field of their own column and step. Below the drive ring the ghost is
+// the plain extrapolation 2*Hphi(1) - Hphi(2) of earlier steps.
 TEST(OpenEnds, GhostColumnCarriesTheBunchField) {
   for (int MTE : {1, 3}) {
     minirun_t c;
@@ -59,6 +63,7 @@ TEST(OpenEnds, GhostColumnCarriesTheBunchField) {
     c.IRDRIVE = 3;
     c.NZ = 60;
     mini_setup(c);
+    lpipe_data.KECHO = 0; // a left pipe of no length: the extrapolation from the start
     qkar.NQ = 20;
     for (int q = 1; q <= qkar.NQ; ++q) wzwy_data.qkst(q) = std::exp(-0.05f * (q - 8) * (q - 8)) * 50.0f;
     auto F = [](int i) { return cons.CLIGHT / (cons.PI * (gr(i) + gr(i + 1))); };
@@ -69,22 +74,48 @@ TEST(OpenEnds, GhostColumnCarriesTheBunchField) {
         for (int j = 1; j <= 2; ++j) {
           float v = 0.0f;
           if (i >= c.IRDRIVE && p >= 1) v = F(i) * qkval((p - 1) / MTE - j + 2);
-          if (i < c.IRDRIVE) v = below(i, j, p);
+          if (i < c.IRDRIVE) v = p >= 1 ? below(i, j, p) : 0.0f;
           hv(2, node(i, j)) = v;
           hv(1, node(i, j)) = v;
         }
       push_left(n);
-      if (n <= 2 * MTE) continue;
       const int K = (n - 1) / MTE;
       for (int i = c.IRDRIVE; i <= 5; ++i) {
         const float want = F(i) * qkval(K + 2);
-        EXPECT_NEAR(left_ghost(2, i), want, 2e-6f * F(i) * 50.0f) << "MTE " << MTE << " n " << n << " i " << i;
+        EXPECT_NEAR(left_ghost_mono(i, K), want, 2e-6f * F(i) * 50.0f) << "MTE " << MTE << " n " << n << " i " << i;
       }
+      if (n <= 2 * MTE) continue;
       for (int i = 1; i < c.IRDRIVE; ++i)
-        EXPECT_FLOAT_EQ(left_ghost(2, i), 2.0f * below(i, 1, n - MTE) - below(i, 2, n - 2 * MTE))
+        EXPECT_FLOAT_EQ(left_ghost_mono(i, K), 2.0f * below(i, 1, n - MTE) - below(i, 2, n - 2 * MTE))
             << "MTE " << MTE << " n " << n << " i " << i;
     }
   }
+}
+
+// Until a wave sent back by the structure can have reached the left end, the ghost is the
+// bunch field alone, whatever the delay lines hold; once the bunch has left column 0 the
+// rest is extrapolated, and once it has left the columns and steps of the delay-line
+// samples too the ghost is the plain extrapolation, bit for bit.
+TEST(OpenEnds, GhostBeforeTheFirstEchoIsTheBunchField) {
+  minirun_t c;
+  c.MTE = 3;
+  c.NR = 8;
+  c.IRPL = c.IRPR = 6;
+  c.IRDRIVE = 3;
+  c.NZ = 60;
+  mini_setup(c);
+  qkar.NQ = 20;
+  for (int q = 1; q <= qkar.NQ; ++q) wzwy_data.qkst(q) = 1.0f + q;
+  lpipe_data.KECHO = 30;
+  for (int s = 1; s <= NPT; ++s)
+    for (int k = 1; k <= 2; ++k) stk_data.hvstk(4, k, s) = stk_data.hvstk1(4, k, s) = 7.0f + s;
+  const float F = cons.CLIGHT / (cons.PI * (gr(4) + gr(5)));
+  EXPECT_EQ(left_ghost_mono(4, 5), F * qkval(7));
+  EXPECT_EQ(left_ghost_mono(4, 18), F * qkval(20));
+  EXPECT_NE(left_ghost_mono(4, 19), left_ghost(2, 4));
+  EXPECT_EQ(left_ghost_mono(4, 23), left_ghost(2, 4));
+  lpipe_data.KECHO = 5;
+  EXPECT_NE(left_ghost_mono(4, 5), F * qkval(7));
 }
 
 // The right end: Hphi(NZ) = 2*Hphi(NZ - 1) of MTE steps ago - Hphi(NZ - 2) of 2*MTE steps

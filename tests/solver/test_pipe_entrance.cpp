@@ -15,6 +15,8 @@
 
 #include "../run/run_binary.hpp"
 #include "deckrun.hpp"
+#include "solver/fields.hpp"
+#include "solver/step.hpp"
 
 namespace {
 
@@ -106,4 +108,85 @@ TEST(PipeEntrance, DipoleRingFieldOnTheMeshIsThatOfTheRingInThePipe) {
   }
   EXPECT_LT(worst[0], 0.01f) << "mesh 0.5 mm";
   EXPECT_LT(worst[1], 0.125f * worst[0]) << "mesh 0.125 mm " << worst[1] << " against 0.5 mm " << worst[0];
+}
+
+namespace {
+
+// The small pillbox (pipes of radius 2 cm, cavity of radius 5 cm and length 4 cm, sigma
+// 1 cm, MT = 3, mesh 2.5 mm), its left pipe 2 cm long or `extra` metres longer. The
+// bunch is 10 cm long, so with the short pipe the waves the cavity sends back reach the
+// left end while the bunch still enters there.
+std::string pillbox_deck(int mrot, const char *rdrive, double extra, bool half) {
+  std::ostringstream d;
+  d << " &FILE  /\nPILLBOX WITH A LEFT PIPE OF " << 0.02 + extra << " M\n"
+    << " &MESH  DDZ=0.0025, DDR(1)=0.0025 /\n";
+  if (half) {
+    d << "##CAVITYSHAPE\n0.\n0.0 0.0\n0.05 0.0\n0.05 0.02\n0.02 0.02\n0.02 " << 0.04 + extra
+      << "\n0.0 " << 0.04 + extra << "\n0.0 0.0\n9999. 0.\n";
+  } else {
+    const double z = extra;
+    d << "#CAVITYSHAPE\n0.\n0.0 0.0\n0.02 0.0\n0.02 " << 0.02 + z << "\n0.05 " << 0.02 + z << "\n0.05 "
+      << 0.06 + z << "\n0.02 " << 0.06 + z << "\n0.02 " << 0.08 + z << "\n0.0 " << 0.08 + z
+      << "\n0.0 0.0\n9999. 0.\n";
+  }
+  d << " &BEAM  SIG=0.01, MROT=" << mrot << rdrive << " /\n &TIME  MT=3 /\n &WAKE  UBT=0.1, LCBACK=F /\n"
+    << " &PLOT  LPLE=T, LPLC=T /\n &PRIN  /\nSTOP\n";
+  return d.str();
+}
+
+// The largest value of the report's line that starts with key ("... MIN/MAX=lo/ hi").
+float report_max(const std::string &deck, const std::string &key) {
+  const run_result r = run_zelk(deck, "case.in", "case.in", "OMP_NUM_THREADS=2");
+  EXPECT_EQ(r.status, 0) << r.err_terminal;
+  const std::string out = slurp(r.dir / "case.out");
+  std::filesystem::remove_all(r.dir);
+  const std::size_t at = out.find(key);
+  if (at == std::string::npos) return std::nanf("");
+  const std::size_t slash = out.find('/', at + key.size());
+  return slash == std::string::npos ? std::nanf("") : std::strtof(out.c_str() + slash + 1, nullptr);
+}
+
+} // namespace
+
+// Waves that the structure sends back into a left pipe shorter than the bunch must leave
+// through the left end as they would travel on into a long pipe: the wake of the pillbox
+// with its 2 cm left pipe must be that of the same pillbox with a pipe 10 cm longer. The
+// end takes the bunch's own field and extrapolates only the rest; holding the ghost
+// column to the bunch field alone reflected those waves (1.3 % high for the ring on the
+// axis, 2.3 % low for the dipole ring at 5 mm), and extrapolating the whole field gave
+// 0.6 % and 1.3 %. The monopole keeps a rest of 0.5 % that the treatment of the bunch
+// field does not touch: extrapolating the whole field leaves the same.
+TEST(PipeEntrance, ShortLeftPipeGivesTheWakeOfALongOne) {
+  const struct {
+    int mrot;
+    const char *rdrive, *key;
+    float tol; // relative
+  } cases[] = {
+      {0, "", "LONGITUDINAL WAKE   MIN/MAX=", 0.0055f},
+      {1, ", RDRIVE=0.005", "AZIMUTHAL    WAKE   MIN/MAX=", 0.003f},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string("MROT = ") + std::to_string(c.mrot) + ", " + c.key);
+    const float s = report_max(pillbox_deck(c.mrot, c.rdrive, 0.0, false), c.key);
+    const float l = report_max(pillbox_deck(c.mrot, c.rdrive, 0.10, false), c.key);
+    EXPECT_LT(std::fabs(s - l), c.tol * std::fabs(l)) << "short pipe " << s << ", long pipe " << l;
+  }
+}
+
+// The end of the left pipe, from which the first wave comes back, is read from the
+// contour: for the whole structure from its left end, for half-cell input from the pipe
+// end of the given half, which the mirror puts on the left. 2 cm at 2.5 mm are 8 columns,
+// crossed twice.
+TEST(PipeEntrance, FirstEchoFromTheEndOfTheLeftPipe) {
+  const struct {
+    double extra;
+    bool half;
+    int kecho;
+  } cases[] = {{0.0, false, 16}, {0.05, false, 56}, {0.0, true, 16}, {0.05, true, 56}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE("extra " + std::to_string(c.extra) + (c.half ? " half" : " whole"));
+    deck_setup(pillbox_deck(0, "", c.extra, c.half));
+    left_pipe();
+    EXPECT_EQ(lpipe_data.KECHO, c.kecho);
+  }
 }

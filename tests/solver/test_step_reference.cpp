@@ -78,10 +78,20 @@ long plain_step(const refcoef &c, int NSTEP) {
     const float q = qkval(K + 1);
     for (int i = 1; i <= pipes.IRPL - 1; ++i) {
       const long m = M(i, 1);
-      // Ghost column 0: the bunch's own field c*q/(2*pi*r) on the lines at and above the
-      // ring while the bunch lies there, else the extrapolation of the delay lines.
-      const bool own = i >= IRD && K + 2 <= qkar.NQ;
-      const float G = own ? cons.CLIGHT / (cons.PI * (gr(i) + gr(i + 1))) * qkval(K + 2) : left_ghost(2, i);
+      // Ghost column 0: below the ring the extrapolation of the delay lines; at and above
+      // it the bunch's own field c*q/(2*pi*r), alone while the bunch lies there before the
+      // first echo, else with the extrapolation of the delay lines less that field at
+      // their column (1, 2) and step (MTE, 2*MTE steps before).
+      float G = left_ghost(2, i);
+      if (i >= IRD) {
+        const float F = cons.CLIGHT / (cons.PI * (gr(i) + gr(i + 1)));
+        const int MTE = latc.MTE;
+        const float h1 = stk_data.hvstk(i, 2, std::max(1, NPT + 1 - MTE));
+        const float h2 = stk_data.hvstk1(i, 2, std::max(1, NPT + 1 - 2 * MTE));
+        G = K < lpipe_data.KECHO && K + 2 <= qkar.NQ
+                ? F * qkval(K + 2)
+                : F * qkval(K + 2) + (2.0f * (h1 - F * qkval(K)) - (h2 - F * qkval(K - 2)));
+      }
       ev(1, m) = ev(1, m) + sjdg(1, m) * c.FACE * (G - hv(2, m));
       if (i == 1) {
         ev(3, m) = ev(3, m) + 4.0f * c.FACE * c.ex1[1] * hv(2, m);
