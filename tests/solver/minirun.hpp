@@ -73,6 +73,19 @@ inline void mini_setup(const minirun_t &c) {
 }
 
 // Node of line i, column j in the stored window.
+inline long node(int i, int j) { return static_cast<long>(j - lfrbk.IZMWL) * latc.NR + i; }
+// Every cell vacuum up to line NR - 1, row NR metal; edge factors by the vacuum rule (no
+// Ez edge on the axis).
+inline void vacuum_cells() {
+  const int NR = latc.NR;
+  for (int j = 1; j <= latc.NZ; ++j)
+    for (int i = 1; i <= NR; ++i) {
+      const long m = node(i, j);
+      iflg(m) = i < NR ? 0.0f : 5.0f;
+      for (int k = 1; k <= 3; ++k) sjdg(k, m) = i < NR ? 1.0f : 0.0f;
+      if (i == 1) sjdg(3, m) = 0.0f;
+    }
+}
 // Hold the window of step n: the previous pair equals it, so no column is classified.
 inline void hold_window(int n) {
   int jb, jf;
@@ -80,4 +93,3 @@ inline void hold_window(int n) {
   nzin.JBPREV = jb;
   nzin.JFPREV = jf;
 }
-inline long node(int i, int j) { return static_cast<long>(j - lfrbk.IZMWL) * latc.NR + i; }

@@ -9,17 +9,6 @@
 #include "run/constants.hpp"
 
 namespace {
-// Every cell vacuum up to line NR - 1, row NR metal; edge factors by the vacuum rule.
-void vacuum_cells() {
-  const int NR = latc.NR;
-  for (int j = 1; j <= latc.NZ; ++j)
-    for (int i = 1; i <= NR; ++i) {
-      const long m = node(i, j);
-      iflg(m) = i < NR ? 0.0f : 5.0f;
-      sjdg(1, m) = i < NR ? 1.0f : 0.0f;
-      sjdg(3, m) = (i > 1 && i < NR) ? 1.0f : 0.0f;
-    }
-}
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 } // namespace
 

@@ -4,19 +4,6 @@
 
 #include "minirun.hpp"
 
-namespace {
-// Every cell vacuum up to line NR - 1, row NR metal; edge factors by the vacuum rule.
-void vacuum_cells() {
-  const int NR = latc.NR;
-  for (int j = 1; j <= latc.NZ; ++j)
-    for (int i = 1; i <= NR; ++i) {
-      const long m = node(i, j);
-      iflg(m) = i < NR ? 0.0f : 5.0f;
-      for (int k = 1; k <= 3; ++k) sjdg(k, m) = i < NR ? 1.0f : 0.0f;
-      if (i == 1) sjdg(3, m) = 0.0f;
-    }
-}
-} // namespace
 
 // Step 4 with MTE = 3 computes columns 1 .. 3 and puts the head in column 2. From
 // Er(column 3) = 1 and all else 0, the magnetic update gives Hphi(i, 2) = -FACH and the
