@@ -15,6 +15,7 @@
 #include "solver/step.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -29,6 +30,17 @@ inline bool in_mesh(long m) {
          m <= flg_data.sj[2].size() && m <= flg_data.sj[3].size();
 }
 
+// Whether any flag of hit-table cell c is set (most cells of a column have none).
+inline bool any_hit(long c) {
+  const long n1 = bc_data.ihit.n1;
+  if (c < 1 || c > n1) return false;
+  const signed char *p = bc_data.ihit.data() + (c - 1);
+  const int n2 = static_cast<int>(std::min<long>(8, bc_data.ihit.n2));
+  signed char a = 0;
+  for (int d = 0; d < n2; ++d) a |= p[d * n1];
+  return a != 0;
+}
+
 // Flag of node m as a whole number; nodes outside memory count as metal.
 inline int flag_at(long m) { return in_mesh(m) ? static_cast<int>(iflg(m)) : 5; }
 
@@ -41,6 +53,10 @@ void classify_flags(int j, long mb, long cb) {
     const long m = mb + i;
     const long c = cb + i;
     if (!in_mesh(m)) continue;
+    if (!any_hit(c)) { // no edge or diagonal of the boundary: the state goes on
+      iflg(m) = static_cast<float>(state);
+      continue;
+    }
     const bool h1 = hit(c, 1), h2 = hit(c, 2), h3 = hit(c, 3), h4 = hit(c, 4);
     const bool h5 = hit(c, 5), h6 = hit(c, 6), h7 = hit(c, 7), h8 = hit(c, 8);
     // On line 1 the cell below (across the axis) counts as metal.
@@ -142,25 +158,25 @@ void bcdet(int JBACK, int JFRONT, int JBPREV, int JFPREV) {
     hit1(0);
   }
 
-  // Memory shift by one column: the columns JBPREV+1..JFPREV move to the start of
-  // memory, the freed tail becomes metal with every component shut off.
+  // Memory shift: the columns JBPREV+1..JFPREV move to the start of memory, the freed
+  // tail becomes metal with every component shut off. The target lies below the source,
+  // so a forward copy (memmove) is the node-by-node copy in order.
   int origin = lfrbk.IZMWL;
   if (stored_must_move(JBACK, JFRONT, JBPREV, JFPREV)) {
-    for (int j = JBPREV + 1; j <= JFPREV; ++j) {
-      const long src = static_cast<long>(j - lfrbk.IZMWL) * nr;
-      const long dst = static_cast<long>(j - JBPREV - 1) * nr;
-      for (int i = 1; i <= nr; ++i) {
-        if (!in_mesh(src + i) || !in_mesh(dst + i)) continue;
-        iflg(dst + i) = iflg(src + i);
-        for (int k = 1; k <= 3; ++k) sjdg(k, dst + i) = sjdg(k, src + i);
-      }
-    }
-    const long from = std::max<long>(1, static_cast<long>(JFPREV - JBPREV) * nr + 1);
-    const long to = std::min<long>(msz.NMESH, flg_data.iflg.size());
-    for (long m = from; m <= to; ++m) {
-      iflg(m) = 5.0f;
-      for (int k = 1; k <= 3; ++k) sjdg(k, m) = 0.0f;
-    }
+    const long n = std::min({static_cast<long>(msz.NMESH), flg_data.iflg.size(), flg_data.sj[1].size(),
+                             flg_data.sj[2].size(), flg_data.sj[3].size()});
+    const long src = static_cast<long>(JBPREV + 1 - lfrbk.IZMWL) * nr; // 0-based offset
+    const long keep = std::max(0L, static_cast<long>(JFPREV - JBPREV) * nr);
+    // Node k of the moved columns (0-based) goes from src + k to k, where it lies in
+    // memory; the back of the window never moves back (JBPREV >= IZMWL), so src > 0.
+    const long ncopy = std::min(keep, n - src);
+    float *arrs[4] = {flg_data.iflg.data(), flg_data.sj[1].data(), flg_data.sj[2].data(), flg_data.sj[3].data()};
+    if (src > 0 && ncopy > 0)
+      for (float *x : arrs) std::memmove(x, x + src, static_cast<std::size_t>(ncopy) * sizeof(float));
+    const long from = std::max(0L, keep), to = std::min<long>(msz.NMESH, flg_data.iflg.size());
+    for (long m = from; m < to; ++m) flg_data.iflg.data()[m] = 5.0f;
+    for (int k = 1; k <= 3; ++k)
+      if (from < n) std::fill(arrs[k] + from, arrs[k] + n, 0.0f);
     origin = JBACK;
   }
 

@@ -20,7 +20,15 @@ namespace {
 // Set flag d of hit-table cell c; a cell outside the table (a step from a start entry
 // that lies left of the frame) sets nothing.
 inline void sethit(long c, int d) {
-  if (c >= 1 && c <= msz.NMESH && c <= bc_data.ihit.n1) ihit(c, d) = -1;
+  if (c < 1 || c > msz.NMESH || c > bc_data.ihit.n1) return;
+  signed char &h = ihit(c, d);
+  if (h == 0 && !bc_data.over) {
+    if (static_cast<long>(bc_data.set.size()) < bc_data.ihit.n1 * bc_data.ihit.n2 / 8)
+      bc_data.set.push_back(&h - bc_data.ihit.data());
+    else
+      bc_data.over = true;
+  }
+  h = -1;
 }
 
 } // namespace
@@ -183,12 +191,17 @@ void trace(int IPLOT, int NFIT, arr1<int> &IRC, arr1<int> &IZC, arr1<float> &TC,
 }
 
 void initht() {
-  const long n = std::min<long>(msz.NMESH, bc_data.ihit.n1);
-  const int n2 = static_cast<int>(std::min<long>(8, bc_data.ihit.n2));
-  signed char *p = bc_data.ihit.data();
-  const long ld = bc_data.ihit.n1;
-#pragma omp parallel for schedule(static)
-  for (long c = 1; c <= n; ++c) {
-    for (int d = 1; d <= n2; ++d) p[(c - 1) + (d - 1) * ld] = 0;
+  bc_data_t &b = bc_data;
+  signed char *p = b.ihit.data();
+  const long size = b.ihit.n1 * b.ihit.n2;
+  if (!b.over) {
+    for (long k : b.set)
+      if (k < size) p[k] = 0;
+  } else {
+    const long n = std::min<long>(msz.NMESH, b.ihit.n1);
+    const int n2 = static_cast<int>(std::min<long>(8, b.ihit.n2));
+    for (int d = 1; d <= n2; ++d) std::fill(p + (d - 1) * b.ihit.n1, p + (d - 1) * b.ihit.n1 + n, 0);
   }
+  b.set.clear();
+  b.over = false;
 }

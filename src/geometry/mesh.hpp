@@ -2,6 +2,7 @@
 // radial mesh lines, beam pipes, the wake-integration contour, cell flags, edge factors
 // and the boundary hit table. One plain struct and one global instance per record.
 #pragma once
+#include <vector>
 #include "run/arrays.hpp"
 
 inline constexpr int MAXPTS = 20000; // contour lines
@@ -80,8 +81,15 @@ struct flg_data_t {
   arr1<float> sj[4]; // sj[1], sj[2], sj[3]; sj[0] unused
 };
 // Boundary hit table (bc_data): ihit(c, d), c = (j - IZFRL)*NR + i, d = 1..8; -1 true, 0 false.
-// One byte per flag: the table spans the whole memory window.
-struct bc_data_t { arr2<signed char> ihit; };
+// One byte per flag: the table spans the whole memory window. set lists the flags set
+// since the table was last cleared (their offsets in ihit), so that clearing it costs as
+// much as the boundary in the frame rather than the whole window; over: too many to
+// list, the whole table is cleared.
+struct bc_data_t {
+  arr2<signed char> ihit;
+  std::vector<long> set;
+  bool over = false;
+};
 
 extern latc_t latc;
 extern geo_t geo;

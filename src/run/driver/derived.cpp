@@ -211,6 +211,8 @@ void run_sizes_alloc() {
   }
   bc_data.ihit.release();
   bc_data.ihit.alloc(NMESH, 8);
+  bc_data.set.clear();
+  bc_data.over = false;
   celc_data.kc.release();
   celc_data.kc.alloc(NMESH, 0);
   wzwy_data.wz.release();
