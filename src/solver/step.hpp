@@ -110,9 +110,10 @@ int hefld_steps(int NSTEP, int nmax); // dipole
 // for a mode that has no field step.
 int mode_steps(int MROT, int NSTEP, int nmax);
 // Line I of each field component (Er, Ephi, Ez, Hr, Hphi, Hz: v[n][0 .. 5] for slot n, by
-// column from IZMWL, over the stored window IZMWL .. IZMWR of that step; empty for a
-// component the run does not hold) as step n of a group left it; the wake integration of
-// step n reads it through wkfld_slot(n).
+// column from IZMWL, sized for the stored window IZMWL .. IZMWR of that step; empty for a
+// component the run does not hold) as step n of a group left it, in the columns of the
+// step's window and two on either side (the others are left as they were); the wake
+// integration of step n reads it through wkfld_slot(n).
 struct wkline_t {
   int I = 0, IZMWL = 1, IZMWR = 0;
   std::vector<float> v[GROUPMAX][6];
@@ -122,8 +123,13 @@ extern wkline_t wkline;
 // from the field arrays as they are (the sweep of a group puts in the columns it computes).
 void wkline_open(int n);
 void wkline_take(int n, int ja, int jb);
-// At most GROUP steps per sweep (1: always one by one).
-struct stepping_t { int GROUP = GROUPMAX; };
+// At most GROUP steps per sweep (1: always one by one); TEAM: the threads of the last
+// sweep (1 where the window was stepped on one thread), which the wake integration of a
+// group takes too.
+struct stepping_t {
+  int GROUP = GROUPMAX;
+  int TEAM = 1;
+};
 extern stepping_t stepping;
 // Where the time of the loop goes (wall seconds), summed while ON (the bench sets it; off,
 // nothing is timed): the sweeps of the field steps, and the thread time their teams spent
@@ -210,6 +216,10 @@ wkfld_t wkfld_held();
 wkfld_t wkfld_slot(int n);
 void jmpbm(int KSTEP, int &KX, int NW, const wkfld_t &L);
 void conbm(int KSTEP, int &KX, int &KY, int NW, const wkfld_t &L);
+// The straight-line wake integration (jmpbm, or conbm with tavo) of the S steps KSTEP ..
+// KSTEP + S - 1 of a group from their lines in wkline, on T threads; the same sums as
+// step by step.
+void wake_group(int KSTEP, int S, int &KX, int &KY, int NW, bool tavo, int T);
 void napl1(int KSTEP, int &KX, int NW, const wkfld_t &L);
 void napl2(int KSTEP, int &KX, int NW, const wkfld_t &L);
 // Component x on radial line i of column j; 0 when the node is not held (j outside

@@ -136,10 +136,11 @@ int group_size(int NSTEP, int nmax, int J0, int J1, const int *cut, int ncut, in
 }
 
 void group_lines(int S, int J0, int J1) {
+  // The wake integration of a step reads its window and two columns on either side.
   for (int n = 0; n < S; ++n) {
     wkline_open(n);
-    wkline_take(n, lfrbk.IZMWL, J0 - 1);
-    wkline_take(n, J1 + 1, lfrbk.IZMWR);
+    wkline_take(n, J0 - 2, J0 - 1);
+    wkline_take(n, J1 + 1, J1 + 2);
   }
 }
 

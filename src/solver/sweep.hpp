@@ -110,8 +110,9 @@ bool group_blocks(int J0, int J1, const int *cut, int ncut, int T, int S);
 // J0 .. J1 in the blocks given by cut on T threads: group_fits, less until group_blocks,
 // and near the right end until columns NZ - 2 .. NZ are held in place by the last block.
 int group_size(int NSTEP, int nmax, int J0, int J1, const int *cut, int ncut, int T);
-// The wake lines of the S steps of a group: slots 0 .. S - 1 opened, with the columns of
-// the stored window outside J0 .. J1 (those the sweep does not compute) taken.
+// The wake lines of the S steps of a group: slots 0 .. S - 1 opened, with the two columns
+// on either side of J0 .. J1 (which the sweep does not compute, and the wake integration
+// reads) taken.
 void group_lines(int S, int J0, int J1);
 // Closing of the S steps of a group from step NSTEP: each takes the window of the first.
 void group_close(int NSTEP, int S);
@@ -450,6 +451,7 @@ template <field_mode M> int fld_steps(int NSTEP, int nmax) {
   const long ncol = s.J1 - s.J0 + 1;
   const bool par = ncol * NR >= M::PARMIN && ncol >= 2;
   const int tmax = par ? static_cast<int>(std::min<long>(omp_get_max_threads(), ncol)) : 1;
+  stepping.TEAM = tmax;
   balance_t &bal = M::bal();
   if (s.J1 >= s.J0) {
     s.cut = balance_cuts(bal, s.J0, s.J1, par ? tmax : 1);

@@ -8,6 +8,8 @@
 // the mesh steps travelled. jmpbm interpolates the field to the witness position where
 // it passes a column; conbm (TAVO) samples each component where and when the witness
 // passes its mesh position.
+#include <omp.h>
+
 #include <algorithm>
 
 #include "geometry/mesh.hpp"
@@ -87,6 +89,18 @@ bool wkcol(const wkframe_t &f, int j, int &jj, int &s) {
   return s >= 1 && s <= f.smax;
 }
 
+// The columns j that feed the witnesses s0 .. s1 when the witness counter is KX: s = KX - jc + 1,
+// jc = j, or ISEP - j + 1 for the counter-rotating beam.
+static void witness_cols(int KX, int s0, int s1, int &ja, int &jb) {
+  if (crbw.LCRBW) {
+    ja = s0 + crbw.ISEP - KX;
+    jb = s1 + crbw.ISEP - KX;
+  } else {
+    ja = KX + 1 - s1;
+    jb = KX + 1 - s0;
+  }
+}
+
 // The weights of jmpbm are those of one rule: along the witness path each component is
 // taken constant over a mesh cell z_j .. z_j + DDZ (its cell value: Ez(j) and Hr(j), whose
 // nodes sit at the cell middle z_j + DDZ/2, and the mean (Ephi(j) + Ephi(j + 1))/2 of the
@@ -108,16 +122,17 @@ bool wkcol(const wkframe_t &f, int j, int &jj, int &s) {
 // crosses the face. With MTE = 1 every step is a crossing step and takes only the eighth
 // ahead (the one behind stays with Hr(j)). In the last column (and the first, behind)
 // there is no neighbour cell and the cell value is taken alone.
-void jmpbm(int KSTEP, int &KX, int NW, const wkfld_t &L) {
+// The witnesses s0 .. s1 of the frame f: the columns that feed them, and nothing else.
+static void jmpbm_cols(const wkframe_t &f, const wkfld_t &L, int s0, int s1) {
   const int NZ = latc.NZ;
   const int KMIN = pint.KMIN;
-  wkframe_t f;
-  wkframe(KSTEP, KX, NW, f);
   const int d = f.d;
   const float CDT = tstep.CDT;
   const float ZCDT = tstep.ZCDT;
   const wkcomp_t &Ez = L.c[2], &Ephi = L.c[1], &Hr = L.c[3];
-  for (int j = f.JB; j <= f.JF; ++j) {
+  int ja, jb;
+  witness_cols(f.KX, s0, s1, ja, jb);
+  for (int j = std::max(f.JB, ja); j <= std::min(f.JF, jb); ++j) {
     int jj, s;
     if (!wkcol(f, j, jj, s)) continue;
     const float ez0 = wkget(Ez, KMIN, j);
@@ -143,33 +158,89 @@ void jmpbm(int KSTEP, int &KX, int NW, const wkfld_t &L) {
   }
 }
 
-void conbm(int KSTEP, int &KX, int &KY, int NW, const wkfld_t &L) {
-  const int k = KSTEP;
+void jmpbm(int KSTEP, int &KX, int NW, const wkfld_t &L) {
+  wkframe_t f;
+  wkframe(KSTEP, KX, NW, f);
+  jmpbm_cols(f, L, 1, f.smax);
+}
+
+// The frame of conbm's step KSTEP: its window, the highest witness fed, and which
+// components the witness passes in it (with the counters raised as it passes).
+struct cbframe_t {
+  int JB = 1, JF = 0, smax = 0, KX = 0, KY = 0;
+  bool ez = false, ep = false; // it passes the z of Ez and Hr; of Ephi
+};
+static cbframe_t cbframe(int KSTEP, int &KX, int &KY, int NW) {
+  cbframe_t f;
   const int MTE = latc.MTE > 0 ? latc.MTE : 1;
+  wndpair(KSTEP + 1, f.JB, f.JF);
+  f.smax = smax(NW);
+  const int ph = (KSTEP + 1) % MTE;
+  f.ez = ph == MTE / 2;
+  f.ep = ph == 0;
+  if (f.ez) KX = KX + 1;
+  if (f.ep) KY = KY + 1;
+  f.KX = KX;
+  f.KY = KY;
+  return f;
+}
+
+// The witnesses s0 .. s1 of the frame f.
+static void conbm_cols(const cbframe_t &f, const wkfld_t &L, int s0, int s1) {
   const int KMIN = pint.KMIN;
   const bool crbw_ = crbw.LCRBW;
   const float DDZ = latc.DDZ;
-  int JB, JF;
-  wndpair(k + 1, JB, JF);
-  const int sm = smax(NW);
-  const int ph = (k + 1) % MTE;
-  if (ph == MTE / 2) { // the witness passes the z of Ez and Hr
-    KX = KX + 1;
-    for (int j = JB; j <= JF; ++j) {
+  int ja, jb;
+  if (f.ez) {
+    witness_cols(f.KX, s0, s1, ja, jb);
+    for (int j = std::max(f.JB, ja); j <= std::min(f.JF, jb); ++j) {
       const int jc = crbw_ ? crbw.ISEP - j + 1 : j;
-      const int s = KX - jc + 1;
-      if (s < 1 || s > sm) continue;
+      const int s = f.KX - jc + 1;
+      if (s < std::max(1, s0) || s > std::min(f.smax, s1)) continue;
       wzwy_data.wz(s) = wzwy_data.wz(s) + wkget(L.c[2], KMIN, j) * DDZ;
       wzwy_data.wy(s) = wzwy_data.wy(s) + cons.Z0 * wkget(L.c[3], KMIN, j) * DDZ;
     }
   }
-  if (ph == 0) { // it passes the z of Ephi
-    KY = KY + 1;
-    for (int j = JB; j <= JF; ++j) {
+  if (f.ep) {
+    witness_cols(f.KY, s0, s1, ja, jb);
+    for (int j = std::max(f.JB, ja); j <= std::min(f.JF, jb); ++j) {
       const int jc = crbw_ ? crbw.ISEP - j + 1 : j;
-      const int s = KY - jc + 1;
-      if (s < 1 || s > sm) continue;
+      const int s = f.KY - jc + 1;
+      if (s < std::max(1, s0) || s > std::min(f.smax, s1)) continue;
       wzwy_data.wy(s) = wzwy_data.wy(s) + wkget(L.c[1], KMIN, j) * DDZ;
+    }
+  }
+}
+
+void conbm(int KSTEP, int &KX, int &KY, int NW, const wkfld_t &L) {
+  const cbframe_t f = cbframe(KSTEP, KX, KY, NW);
+  conbm_cols(f, L, 1, f.smax);
+}
+
+// The wake integration of the S steps KSTEP .. KSTEP + S - 1 of a group, from the lines
+// the group left in wkline, on T threads: the frames of the steps one after the other
+// (they raise the witness counters), then each thread adds the steps in their order to
+// its own share of the witnesses. Every witness receives the same terms in the same order
+// as step by step, so the sums are the same bits with any T.
+void wake_group(int KSTEP, int S, int &KX, int &KY, int NW, bool tavo, int T) {
+  wkframe_t f[GROUPMAX];
+  cbframe_t g[GROUPMAX];
+  wkfld_t L[GROUPMAX];
+  S = std::min(S, GROUPMAX);
+  for (int n = 0; n < S; ++n) {
+    if (tavo) g[n] = cbframe(KSTEP + n, KX, KY, NW);
+    else wkframe(KSTEP + n, KX, NW, f[n]);
+    L[n] = wkfld_slot(n);
+  }
+  const int sm = smax(NW);
+#pragma omp parallel num_threads(T) if (T > 1)
+  {
+    const int nt = omp_get_num_threads(), t = omp_get_thread_num();
+    const int s0 = 1 + static_cast<int>(static_cast<long>(sm) * t / nt);
+    const int s1 = static_cast<int>(static_cast<long>(sm) * (t + 1) / nt);
+    for (int n = 0; n < S; ++n) {
+      if (tavo) conbm_cols(g[n], L[n], s0, s1);
+      else jmpbm_cols(f[n], L[n], s0, s1);
     }
   }
 }

@@ -136,10 +136,18 @@ void time_loop() {
       const int n = mode_steps(MROT, k + 1, nmax);
       ahead = n - 1;
       slot = n > 1 ? 0 : -1; // a group leaves the wake line of each of its steps
+      if (n > 1) {
+        // The wake integration of the whole group, by the sweep's threads.
+        const double tw = steptime_now();
+        wake_group(k, n, mp.KX, mp.KY, mp.NW, win2.LTAVO && MROT == 1, stepping.TEAM);
+        if (steptime.ON) steptime.WAKE += omp_get_wtime() - tw;
+      }
     }
-    const double tw = steptime_now();
-    wake_step(k, slot >= 0 ? wkfld_slot(slot) : wkfld_held());
-    if (steptime.ON) steptime.WAKE += omp_get_wtime() - tw;
+    if (slot < 0) {
+      const double tw = steptime_now();
+      wake_step(k, wkfld_held());
+      if (steptime.ON) steptime.WAKE += omp_get_wtime() - tw;
+    }
 
     if (mp.LCPUTM) {
       bool LSTOP = false;
