@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <utility>
 #include <vector>
 #ifdef __linux__
 #include <sys/mman.h>
@@ -70,9 +71,36 @@ template <class T> struct big_alloc {
     if (n * sizeof(T) < HUGE_MIN) std::allocator<T>().deallocate(q, n);
     else std::free(reinterpret_cast<char **>(q)[-1]);
   }
+  // An element made without a value is left as the memory holds it (default
+  // initialisation), so that a new array's pages are first touched where it is filled.
+  template <class U> void construct(U *p) noexcept(noexcept(::new (static_cast<void *>(p)) U)) {
+    ::new (static_cast<void *>(p)) U;
+  }
+  template <class U, class... A> void construct(U *p, A &&...a) {
+    ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+  }
   template <class U> bool operator==(const big_alloc<U> &) const { return true; }
 };
 template <class T> using big_vector = std::vector<T, big_alloc<T>>;
+
+// v set to n elements of value x. A large array is filled by the thread team in a static
+// division, so that its pages are first touched (and cleared by the system) in parallel
+// and each thread's share of the mesh starts out in its own caches; the values do not
+// depend on it.
+template <class T> void big_assign(big_vector<T> &v, std::size_t n, const T &x) {
+  if (n * sizeof(T) < big_alloc<T>::HUGE_MIN) {
+    v.assign(n, x);
+    return;
+  }
+  if (v.size() != n) {
+    big_vector<T>().swap(v);
+    v.resize(n); // no element written yet
+  }
+  T *p = v.data();
+  const long m = static_cast<long>(n);
+#pragma omp parallel for schedule(static)
+  for (long i = 0; i < m; ++i) p[i] = x;
+}
 
 // One-dimensional array a(1..n). A negative extent counts as 0.
 template <class T> struct arr1 {
@@ -80,7 +108,7 @@ template <class T> struct arr1 {
   arr1() = default;
   explicit arr1(long n, T init = T()) { alloc(n, init); }
   void alloc(long n, T init = T()) {
-    v.assign(n > 0 ? static_cast<std::size_t>(n) : 0, init);
+    big_assign(v, n > 0 ? static_cast<std::size_t>(n) : 0, init);
   }
   void release() { big_vector<T>().swap(v); }
   long size() const { return static_cast<long>(v.size()); }
@@ -95,7 +123,7 @@ template <class T> struct arr1 {
   }
   T *data() { return v.data(); }
   const T *data() const { return v.data(); }
-  void fill(T x) { std::fill(v.begin(), v.end(), x); }
+  void fill(T x) { big_assign(v, v.size(), x); }
 };
 
 // Two-dimensional array a(1..n1, 1..n2), first index fastest.
@@ -107,7 +135,7 @@ template <class T> struct arr2 {
   void alloc(long a, long b, T init = T()) {
     n1 = a > 0 ? a : 0;
     n2 = b > 0 ? b : 0;
-    v.assign(static_cast<std::size_t>(n1 * n2), init);
+    big_assign(v, static_cast<std::size_t>(n1 * n2), init);
   }
   void release() {
     big_vector<T>().swap(v);
@@ -123,7 +151,7 @@ template <class T> struct arr2 {
     return v[static_cast<std::size_t>((i - 1) + (j - 1) * n1)];
   }
   T *data() { return v.data(); }
-  void fill(T x) { std::fill(v.begin(), v.end(), x); }
+  void fill(T x) { big_assign(v, v.size(), x); }
 };
 
 // Three-dimensional array a(1..n1, 1..n2, 1..n3), first index fastest.
@@ -135,7 +163,7 @@ template <class T> struct arr3 {
     n1 = a > 0 ? a : 0;
     n2 = b > 0 ? b : 0;
     n3 = c > 0 ? c : 0;
-    v.assign(static_cast<std::size_t>(n1 * n2 * n3), init);
+    big_assign(v, static_cast<std::size_t>(n1 * n2 * n3), init);
   }
   void release() {
     big_vector<T>().swap(v);
@@ -151,7 +179,7 @@ template <class T> struct arr3 {
     return v[static_cast<std::size_t>((i - 1) + ((j - 1) + (k - 1) * n2) * n1)];
   }
   T *data() { return v.data(); }
-  void fill(T x) { std::fill(v.begin(), v.end(), x); }
+  void fill(T x) { big_assign(v, v.size(), x); }
 };
 
 // Fixed-size 1-based array for the dimensioned inputs of the deck (DDR(1000), RZ(2000)).

@@ -81,7 +81,7 @@ void balance_take(balance_t &bal, int J0, int J1, const int *cut, int ncut, int 
     block_cols(J0, J1, cut, ncut, t, T, a, b);
     if (a > b) continue;
     const double d = bal.tau[t] / (b - a + 1);
-    for (int j = a; j <= b; ++j) bal.cost[j] = bal.cost[j] < 0.0 ? d : 0.5 * bal.cost[j] + 0.5 * d;
+    for (int j = a; j <= b; ++j) bal.cost[j] = bal.cost[j] < 0.0 ? d : 0.875 * bal.cost[j] + 0.125 * d;
   }
 }
 
