@@ -24,6 +24,9 @@ int main(int argc, char **argv) {
   std::stringstream ss;
   ss << f.rdbuf();
   deck_setup(ss.str());
+  // The scale of the team size of the run's mode (bench/team.sh).
+  if (const char *e = std::getenv("ZELK_BENCH_TEAMNODES"))
+    if (wpl.MROT == 0 || wpl.MROT == 1) stepping.TEAMNODES[wpl.MROT] = std::atol(e);
   const double n = node_updates();
   const int nthr = omp_get_max_threads();
   steptime = steptime_t{};

@@ -12,7 +12,7 @@
 struct mono_t {
   static constexpr int NC = 3, NE = 2, MROT = 0;
   static constexpr int COMP[NC] = {0, 2, 4}; // Er, Ez, Hphi
-  static constexpr long PARMIN = 32768;
+  static constexpr long TEAMNODES = 1500;
   static constexpr bool COL1_LATE = false;
   bool col1; // column 1 is J0 and takes the treatment of the left end
   int IRD;
@@ -46,7 +46,7 @@ struct mono_t {
 struct dip_t {
   static constexpr int NC = 6, NE = 3, MROT = 1;
   static constexpr int COMP[NC] = {0, 1, 2, 3, 4, 5};
-  static constexpr long PARMIN = 16384;
+  static constexpr long TEAMNODES = 1500;
   static constexpr bool COL1_LATE = true;
   int IRD, MTE;
   bool tavo; // the line density from the bunch shape at every step (LTAVO), else the table

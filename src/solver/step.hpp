@@ -126,9 +126,12 @@ void wkline_take(int n, int ja, int jb);
 // At most GROUP steps per sweep (1: always one by one); TEAM: the threads of the last
 // sweep (1 where the window was stepped on one thread), which the wake integration of a
 // group takes too.
+// TEAMNODES: the scale of the team size of each mode's sweeps (0: the mode's own; the
+// bench sets it to measure it).
 struct stepping_t {
   int GROUP = GROUPMAX;
   int TEAM = 1;
+  long TEAMNODES[2] = {0, 0};
 };
 extern stepping_t stepping;
 // Where the time of the loop goes (wall seconds), summed while ON (the bench sets it; off,

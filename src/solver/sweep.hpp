@@ -6,7 +6,9 @@
 // is described by a small record M (the concept field_mode states it):
 //   NC, NE        the components of a column, its NE electric ones first;
 //   COMP[NC]      which field component each is (0 .. 5: Er, Ephi, Ez, Hr, Hphi, Hz);
-//   MROT, PARMIN  the mode, and the fewest nodes of a window stepped by a thread team;
+//   MROT          the mode;
+//   TEAMNODES     the scale of the team size: T threads step a window of T*T*TEAMNODES
+//                 nodes or more (sweep_team);
 //   coefficients  the mode's per-line coefficients, once per run;
 //   push_left     the push of the left delay lines at the opening of a step while column 1
 //                 was in the previous window;
@@ -84,7 +86,7 @@ concept field_mode = requires(M &m, const sweep_t<M> &s, const swcol_t<M::NC> &c
   requires M::NE >= 1 && M::NE < M::NC;
   { M::COMP[0] } -> std::convertible_to<int>;
   { M::MROT } -> std::convertible_to<int>;
-  { M::PARMIN } -> std::convertible_to<long>;
+  { M::TEAMNODES } -> std::convertible_to<long>;
   { M::COL1_LATE } -> std::convertible_to<bool>;
   M::coefficients();
   M::push_left(n);
@@ -391,6 +393,18 @@ template <class M> void sweep(int level, const sweep_t<M> &s, int t, int T) {
   sweep_v1(s, t, T);
 }
 
+// The threads that step a window of nodes nodes in ncol columns, at most maxt: as many as
+// pay off. Each thread's share of the work falls as 1/T, while what a team costs grows
+// with T: its start and join, and at each boundary between blocks the private copies and
+// the columns computed twice. The time is least near T = sqrt(nodes/teamnodes), so T
+// threads take a window of T*T*teamnodes nodes or more; teamnodes is measured for each
+// mode (bench/team.sh). The values do not depend on T.
+inline int sweep_team(long nodes, long ncol, long teamnodes, int maxt) {
+  int T = 1;
+  while (T < maxt && T < ncol && static_cast<long>(T + 1) * (T + 1) * teamnodes <= nodes) ++T;
+  return T;
+}
+
 // The sweep of a step or a group of steps over its blocks, on tmax threads when par: each
 // thread sweeps its block, then puts its private end columns in place once all blocks
 // are swept; the blocks' times go into the balance bal of the mode. A team of another
@@ -423,9 +437,7 @@ template <class M> void team_sweep(const sweep_t<M> &s, int level, bool par, int
 
 // A group of steps NSTEP, NSTEP + 1, ... (at most nmax) of mode M in one sweep, as many as
 // the window allows, else the one step NSTEP; returns the number of steps done (mefld_steps,
-// hefld_steps). Windows of fewer than M::PARMIN nodes are stepped on the main thread
-// alone: there the cost of waking the thread team exceeds the work; the values do not
-// depend on it.
+// hefld_steps), on the threads that pay off for the size of the window (sweep_team).
 template <field_mode M> int fld_steps(int NSTEP, int nmax) {
   team_follow(); // the thread count of this group
   if (latc.NR < 1 || latc.MTE < 1) return 1;
@@ -449,8 +461,9 @@ template <field_mode M> int fld_steps(int NSTEP, int nmax) {
   }
   s.nst = 1;
   const long ncol = s.J1 - s.J0 + 1;
-  const bool par = ncol * NR >= M::PARMIN && ncol >= 2;
-  const int tmax = par ? static_cast<int>(std::min<long>(omp_get_max_threads(), ncol)) : 1;
+  const long teamnodes = stepping.TEAMNODES[M::MROT] > 0 ? stepping.TEAMNODES[M::MROT] : M::TEAMNODES;
+  const int tmax = sweep_team(ncol * NR, ncol, teamnodes, omp_get_max_threads());
+  const bool par = tmax > 1;
   stepping.TEAM = tmax;
   balance_t &bal = M::bal();
   if (s.J1 >= s.J0) {

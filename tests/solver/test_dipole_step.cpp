@@ -13,6 +13,7 @@
 #include "deckrun.hpp"
 #include "solver_state.hpp"
 #include "minirun.hpp"
+#include "solver/modes.hpp"
 #include "run/driver/completion.hpp"
 #include "run/driver/timeloop.hpp"
 #include "run/units.hpp"
@@ -83,7 +84,7 @@ TEST(DipoleStep, OneAndEightThreadsGiveTheSameBits) {
   struct row {
     const char *what;
     std::string deck;
-    bool big;
+    bool big; // the last window is stepped by a team of the 8 threads
   } rows[] = {
       {"plain", cavity_deck(0.01f, 1.0f, 0.02f, 0.01f, 0.02f, 0.001f, 3, "", "UBT=0.02, LCBACK=F"), true},
       {"TAVO", cavity_deck(0.01f, 1.0f, 0.02f, 0.01f, 0.02f, 0.001f, 3, "", "UBT=0.02, LCBACK=F, LTAVO=T"),
@@ -97,7 +98,8 @@ TEST(DipoleStep, OneAndEightThreadsGiveTheSameBits) {
     for (int t = 0; t < 2; ++t) {
       omp_set_num_threads(t == 0 ? 1 : 8);
       run_loop(r.deck);
-      EXPECT_EQ(latc.NR * (eline.JFRONT - eline.JBACK + 1) > 16384, r.big) << r.what;
+      const long ncol = eline.JFRONT - eline.JBACK + 1;
+      EXPECT_EQ(sweep_team(latc.NR * ncol, ncol, dip_t::TEAMNODES, 8) > 1, r.big) << r.what;
       got[t] = solver_state();
     }
     EXPECT_GT(maxabs(wzwy_data.wz, mp.NW), 0.0f) << r.what;

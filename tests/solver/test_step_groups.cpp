@@ -35,9 +35,9 @@ std::vector<float> run_of(const std::string &deck, int group) {
 // with column 1 held, with the straight-line and the TAVO integration (for the dipole),
 // a counter-rotating beam and a wake line inside the pipe, on one thread and on teams
 // whose blocks are just wide enough. The cavity is 0.7 m long: with the whole mesh the
-// window exceeds the team's threshold of 32768 nodes (51 radial lines) over its last
-// hundred columns, three hundred steps in groups on the team; a longer cavity only
-// repeats those steps, each a wait of the team on a loaded machine.
+// window (51 radial lines) grows through the sizes that teams of two, three and more
+// threads step (sweep_team), so groups run on teams of several sizes; a longer cavity
+// only repeats those steps, each a wait of the team on a loaded machine.
 TEST(StepGroups, GroupsGiveTheBitsOfSingleSteps) {
   group_guard g;
   struct deck_case {

@@ -15,6 +15,7 @@
 
 #include "deckrun.hpp"
 #include "solver_state.hpp"
+#include "solver/modes.hpp"
 
 namespace {
 
@@ -154,7 +155,7 @@ TEST(StepReference, CellCodesAndThreadsGiveThePlainFormulas) {
   struct row {
     const char *what;
     std::string deck;
-    bool big;   // a window of more than 32768 nodes: the loops run on the thread team
+    bool big;   // the widest window is stepped by a team of the 8 threads
     bool moves; // the stored window moves (LCBACK)
   } rows[] = {
       {"ring at 5 mm, LCBACK", cone_deck(0.02f, 0.2f, ", RDRIVE=0.005", "UBT=0.02, LCBACK=T"), false,
@@ -185,9 +186,10 @@ TEST(StepReference, CellCodesAndThreadsGiveThePlainFormulas) {
         for (int k = mp.KSTART; k <= wind.NT - 1; ++k) {
           mefld(k + 1);
           jmpbm(k, mp.KX, mp.NW, wkfld_held());
-          widest = std::max(widest, static_cast<long>(latc.NR) * (eline.JFRONT - eline.JBACK + 1));
+          widest = std::max(widest, static_cast<long>(eline.JFRONT - eline.JBACK + 1));
         }
-        EXPECT_EQ(widest > 32768, r.big) << r.what << ": widest window " << widest;
+        EXPECT_EQ(sweep_team(latc.NR * widest, widest, mono_t::TEAMNODES, 8) > 1, r.big)
+            << r.what << ": widest window " << widest << " columns";
         // The coefficients of mefld are the quotients of their definition.
         const refcoef c = ref_coefficients();
         EXPECT_EQ(tstep.FACE, c.FACE);
