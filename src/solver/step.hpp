@@ -123,15 +123,15 @@ extern wkline_t wkline;
 // from the field arrays as they are (the sweep of a group puts in the columns it computes).
 void wkline_open(int n);
 void wkline_take(int n, int ja, int jb);
-// At most GROUP steps per sweep (1: always one by one); TEAM: the threads of the last
-// sweep (1 where the window was stepped on one thread), which the wake integration of a
-// group takes too.
+// At most GROUP steps per sweep (1: always one by one).
 // TEAMNODES: the scale of the team size of each mode's sweeps (0: the mode's own; the
 // bench sets it to measure it).
 struct stepping_t {
   int GROUP = GROUPMAX;
-  int TEAM = 1;
   long TEAMNODES[2] = {0, 0};
+  // WAKE: a group of steps also does the straight-line wake integration of its steps
+  // (wkgroup_t); the time loop sets it while it runs.
+  bool WAKE = false;
 };
 extern stepping_t stepping;
 // Where the time of the loop goes (wall seconds), summed while ON (the bench sets it; off,
@@ -219,10 +219,30 @@ wkfld_t wkfld_held();
 wkfld_t wkfld_slot(int n);
 void jmpbm(int KSTEP, int &KX, int NW, const wkfld_t &L);
 void conbm(int KSTEP, int &KX, int &KY, int NW, const wkfld_t &L);
-// The straight-line wake integration (jmpbm, or conbm with tavo) of the S steps KSTEP ..
-// KSTEP + S - 1 of a group from their lines in wkline, on T threads; the same sums as
-// step by step.
-void wake_group(int KSTEP, int S, int &KX, int &KY, int NW, bool tavo, int T);
+// The frame of conbm's step: its window, the highest witness fed, and which components
+// the witness passes in it, with the counters as raised for it.
+struct cbframe_t {
+  int JB = 1, JF = 0, smax = 0, KX = 0, KY = 0;
+  bool ez = false, ep = false; // it passes the z of Ez and Hr; of Ephi
+};
+// The straight-line wake integration (jmpbm, or conbm with tavo) of the S steps of a
+// group, done by the threads of its sweep: wake_group_open takes the frames of the steps
+// KSTEP .. KSTEP + S - 1 one after the other (they raise the witness counters) before the
+// sweep, and once the blocks are swept each thread adds the steps in their order to its
+// own share of the witnesses (wake_block). Every witness receives the same terms in the
+// same order as step by step, so the sums are the same bits with any team.
+struct wkgroup_t {
+  int S = 0, smax = 0;
+  bool tavo = false;
+  wkframe_t f[GROUPMAX];
+  cbframe_t g[GROUPMAX];
+  wkfld_t L[GROUPMAX]; // the lines of the steps in wkline
+};
+void wake_group_open(int KSTEP, int S, int &KX, int &KY, int NW, bool tavo, wkgroup_t &w);
+// The share of the thread of the sweep block that starts at column c0, the next block at
+// column c1 (first: the first block, last: the last): the witnesses fed by the columns of
+// its block in the group's first step, and those beyond the window at either end.
+void wake_block(const wkgroup_t &w, int c0, int c1, bool first, bool last);
 void napl1(int KSTEP, int &KX, int NW, const wkfld_t &L);
 void napl2(int KSTEP, int &KX, int NW, const wkfld_t &L);
 // Component x on radial line i of column j; 0 when the node is not held (j outside

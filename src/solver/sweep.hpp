@@ -67,6 +67,7 @@ template <class M> struct sweep_t {
   // right open end (front at NZ) of the later steps, by the thread of the last block.
   bool rpush, rend;
   float *cap[GROUPMAX][M::NC];
+  const wkgroup_t *wake; // the group's wake integration, or none
   M m; // the mode's factors and coefficients
 };
 
@@ -361,6 +362,14 @@ template <class M> void sweep_back(const sweep_t<M> &s, int t, int T) {
   if (t < T - 1) put(k.b, hb, NE, NC);
 }
 
+// The share of the wake integration of group w of the thread of block t of T.
+template <class M> void wake_share(const wkgroup_t &w, const sweep_t<M> &s, int t, int T) {
+  int a, b, a1 = s.J1 + 1, b1;
+  block_cols(s.J0, s.J1, s.cut, s.ncut, t, T, a, b);
+  if (t < T - 1) block_cols(s.J0, s.J1, s.cut, s.ncut, t + 1, T, a1, b1);
+  wake_block(w, a, a1, t == 0, t == T - 1);
+}
+
 // The sweep of block t: a group of steps or one step. Compiled for each instruction set
 // below; the AVX-512 version works on 8 floats per instruction as AVX2 does: the columns
 // start at every alignment, and a 64-byte load at an address that is not a multiple of 64
@@ -393,6 +402,18 @@ template <class M> void sweep(int level, const sweep_t<M> &s, int t, int T) {
   sweep_v1(s, t, T);
 }
 
+// The wake integration of a group w after its sweep s, on the same blocks.
+template <class M> void team_wake(const wkgroup_t &w, const sweep_t<M> &s, bool par, int tmax) {
+  const double t0 = steptime_now();
+#pragma omp parallel num_threads(tmax) if (par)
+  {
+    int T = omp_get_num_threads(), t = omp_get_thread_num();
+    if (T != tmax) T = 1;
+    if (t < T) wake_share(w, s, t, T);
+  }
+  if (steptime.ON) steptime.WAKE += omp_get_wtime() - t0;
+}
+
 // The threads that step a window of nodes nodes in ncol columns, at most maxt: as many as
 // pay off. Each thread's share of the work falls as 1/T, while what a team costs grows
 // with T: its start and join, and at each boundary between blocks the private copies and
@@ -407,10 +428,13 @@ inline int sweep_team(long nodes, long ncol, long teamnodes, int maxt) {
 
 // The sweep of a step or a group of steps over its blocks, on tmax threads when par: each
 // thread sweeps its block, then puts its private end columns in place once all blocks
-// are swept; the blocks' times go into the balance bal of the mode. A team of another
-// size than asked for sweeps on its first thread alone (the cuts are for tmax blocks).
+// are swept, and adds its share of the group's wake integration (the lines the sweep left
+// are complete then); the blocks' times go into the balance bal of the mode. A team of
+// another size than asked for sweeps on its first thread alone (the cuts are for tmax
+// blocks).
 template <class M> void team_sweep(const sweep_t<M> &s, int level, bool par, int tmax, balance_t &bal) {
   int nt = 1;
+  double wake0 = 0.0; // the wake share of the first thread
   const double w0 = steptime_now();
 #pragma omp parallel num_threads(tmax) if (par)
   {
@@ -423,12 +447,20 @@ template <class M> void team_sweep(const sweep_t<M> &s, int level, bool par, int
       bal.tau[t] = omp_get_wtime() - t0;
     }
 #pragma omp barrier
-    if (t < T) sweep_back(s, t, T);
+    if (t < T) {
+      sweep_back(s, t, T);
+      if (s.wake) {
+        const double t1 = steptime_now();
+        wake_share(*s.wake, s, t, T);
+        if (t == 0 && steptime.ON) wake0 = omp_get_wtime() - t1;
+      }
+    }
   }
   if (par) balance_take(bal, s.J0, s.J1, s.cut, s.ncut, nt);
   if (steptime.ON) {
-    const double w = omp_get_wtime() - w0;
+    const double w = omp_get_wtime() - w0 - wake0;
     steptime.SWEEP += w;
+    steptime.WAKE += wake0;
     ++steptime.SWEEPS;
     if (par)
       for (int t = 0; t < nt; ++t) steptime.WAIT += std::max(0.0, w - bal.tau[t]);
@@ -464,7 +496,6 @@ template <field_mode M> int fld_steps(int NSTEP, int nmax) {
   const long teamnodes = stepping.TEAMNODES[M::MROT] > 0 ? stepping.TEAMNODES[M::MROT] : M::TEAMNODES;
   const int tmax = sweep_team(ncol * NR, ncol, teamnodes, omp_get_max_threads());
   const bool par = tmax > 1;
-  stepping.TEAM = tmax;
   balance_t &bal = M::bal();
   if (s.J1 >= s.J0) {
     s.cut = balance_cuts(bal, s.J0, s.J1, par ? tmax : 1);
@@ -481,6 +512,14 @@ template <field_mode M> int fld_steps(int NSTEP, int nmax) {
     for (int n = 0; n < S; ++n)
       for (int k = 0; k < M::NC; ++k) s.cap[n][k] = wkline.v[n][M::COMP[k]].data();
   }
+  // The group's wake integration goes with its sweep, unless the mode updates column 1 of
+  // the last step after the sweep (close).
+  wkgroup_t wake;
+  const bool wake_after = M::COL1_LATE && s.push;
+  if (S > 1 && stepping.WAKE) {
+    wake_group_open(NSTEP - 1, S, mp.KX, mp.KY, mp.NW, win2.LTAVO && M::MROT == 1, wake);
+    if (!wake_after) s.wake = &wake;
+  }
   if (s.J1 >= s.J0) {
     const std::size_t need = static_cast<std::size_t>(S > 1 ? M::NC * (4 * S - 1) : 2 * M::NC) * NR * tmax;
     if (sweep_scratch.size() < need) sweep_scratch.resize(need);
@@ -489,5 +528,6 @@ template <field_mode M> int fld_steps(int NSTEP, int nmax) {
   }
   group_close(NSTEP, S);
   M::close(s, S);
+  if (S > 1 && stepping.WAKE && wake_after) team_wake(wake, s, par, tmax);
   return S;
 }

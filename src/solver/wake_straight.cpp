@@ -8,8 +8,6 @@
 // the mesh steps travelled. jmpbm interpolates the field to the witness position where
 // it passes a column; conbm (TAVO) samples each component where and when the witness
 // passes its mesh position.
-#include <omp.h>
-
 #include <algorithm>
 
 #include "geometry/mesh.hpp"
@@ -164,12 +162,7 @@ void jmpbm(int KSTEP, int &KX, int NW, const wkfld_t &L) {
   jmpbm_cols(f, L, 1, f.smax);
 }
 
-// The frame of conbm's step KSTEP: its window, the highest witness fed, and which
-// components the witness passes in it (with the counters raised as it passes).
-struct cbframe_t {
-  int JB = 1, JF = 0, smax = 0, KX = 0, KY = 0;
-  bool ez = false, ep = false; // it passes the z of Ez and Hr; of Ephi
-};
+// The frame of conbm's step KSTEP, the counters raised as the witness passes.
 static cbframe_t cbframe(int KSTEP, int &KX, int &KY, int NW) {
   cbframe_t f;
   const int MTE = latc.MTE > 0 ? latc.MTE : 1;
@@ -217,30 +210,36 @@ void conbm(int KSTEP, int &KX, int &KY, int NW, const wkfld_t &L) {
   conbm_cols(f, L, 1, f.smax);
 }
 
-// The wake integration of the S steps KSTEP .. KSTEP + S - 1 of a group, from the lines
-// the group left in wkline, on T threads: the frames of the steps one after the other
-// (they raise the witness counters), then each thread adds the steps in their order to
-// its own share of the witnesses. Every witness receives the same terms in the same order
-// as step by step, so the sums are the same bits with any T.
-void wake_group(int KSTEP, int S, int &KX, int &KY, int NW, bool tavo, int T) {
-  wkframe_t f[GROUPMAX];
-  cbframe_t g[GROUPMAX];
-  wkfld_t L[GROUPMAX];
-  S = std::min(S, GROUPMAX);
-  for (int n = 0; n < S; ++n) {
-    if (tavo) g[n] = cbframe(KSTEP + n, KX, KY, NW);
-    else wkframe(KSTEP + n, KX, NW, f[n]);
-    L[n] = wkfld_slot(n);
+void wake_group_open(int KSTEP, int S, int &KX, int &KY, int NW, bool tavo, wkgroup_t &w) {
+  w.S = std::min(S, GROUPMAX);
+  w.tavo = tavo;
+  w.smax = smax(NW);
+  for (int n = 0; n < w.S; ++n) {
+    if (tavo) w.g[n] = cbframe(KSTEP + n, KX, KY, NW);
+    else wkframe(KSTEP + n, KX, NW, w.f[n]);
+    w.L[n] = wkfld_slot(n);
   }
-  const int sm = smax(NW);
-#pragma omp parallel num_threads(T) if (T > 1)
-  {
-    const int nt = omp_get_num_threads(), t = omp_get_thread_num();
-    const int s0 = 1 + static_cast<int>(static_cast<long>(sm) * t / nt);
-    const int s1 = static_cast<int>(static_cast<long>(sm) * (t + 1) / nt);
-    for (int n = 0; n < S; ++n) {
-      if (tavo) conbm_cols(g[n], L[n], s0, s1);
-      else jmpbm_cols(f[n], L[n], s0, s1);
-    }
+}
+
+void wake_block(const wkgroup_t &w, int c0, int c1, bool first, bool last) {
+  if (w.S < 1) return;
+  // s = KX - jc + 1 falls as the column j rises (jc = j), and rises with it for the
+  // counter-rotating beam (jc = ISEP - j + 1). The shares of the blocks, first to last,
+  // cut 1 .. smax into ranges that meet.
+  const int KX = w.tavo ? w.g[0].KX : w.f[0].KX;
+  int lo, hi;
+  if (crbw.LCRBW) {
+    lo = first ? 1 : KX - crbw.ISEP + c0;
+    hi = last ? w.smax : KX - crbw.ISEP + c1 - 1;
+  } else {
+    hi = first ? w.smax : KX + 1 - c0;
+    lo = last ? 1 : KX + 2 - c1;
+  }
+  lo = std::max(lo, 1);
+  hi = std::min(hi, w.smax);
+  if (lo > hi) return;
+  for (int n = 0; n < w.S; ++n) {
+    if (w.tavo) conbm_cols(w.g[n], w.L[n], lo, hi);
+    else jmpbm_cols(w.f[n], w.L[n], lo, hi);
   }
 }

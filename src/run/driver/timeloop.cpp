@@ -88,8 +88,8 @@ static void check_growth(int nstep) {
   if (std::isfinite(g)) growth_prev = g;
 }
 
-// The wake integration of time step k (its field step k + 1 done).
-// L: the fields of that step (the field arrays, or the line a group left for it).
+// The wake integration of time step k (its field step k + 1 done alone), from the fields
+// L of that step.
 static void wake_step(int k, const wkfld_t &L) {
   const int MROT = wpl.MROT;
   const int NW = mp.NW;
@@ -113,7 +113,8 @@ void time_loop() {
   const bool snaps = MROT == 0 && mp.LPLEC && !win2.LCBACK;
   const bool groups = (MROT == 0 || MROT == 1) && !wpl2.LNAPOLY && !snaps && !mp.LCPUTM;
   growth_prev = 0.0f;
-  int ahead = 0, slot = -1; // field steps done beyond step k + 1; the wake line of step k
+  stepping.WAKE = groups; // a group integrates the wake of its steps in its sweep
+  int ahead = 0; // field steps done beyond step k + 1
   const double t0 = steptime_now();
   for (int k = KSTART; k <= NT - 1; ++k) {
     // A signal ends the run here, between two steps (or groups of steps).
@@ -127,23 +128,17 @@ void time_loop() {
       ++tenth;
     }
 
+    bool grouped = ahead > 0; // step k + 1 was done by a group, which integrated its wake
     if (ahead > 0) {
       --ahead;
-      ++slot;
     } else {
       int nmax = groups ? std::min(stepping.GROUP, NT - k) : 1;
       if (next > k) nmax = std::min(nmax, next - k);
       const int n = mode_steps(MROT, k + 1, nmax);
       ahead = n - 1;
-      slot = n > 1 ? 0 : -1; // a group leaves the wake line of each of its steps
-      if (n > 1) {
-        // The wake integration of the whole group, by the sweep's threads.
-        const double tw = steptime_now();
-        wake_group(k, n, mp.KX, mp.KY, mp.NW, win2.LTAVO && MROT == 1, stepping.TEAM);
-        if (steptime.ON) steptime.WAKE += omp_get_wtime() - tw;
-      }
+      grouped = n > 1;
     }
-    if (slot < 0) {
+    if (!grouped) {
       const double tw = steptime_now();
       wake_step(k, wkfld_held());
       if (steptime.ON) steptime.WAKE += omp_get_wtime() - tw;
@@ -164,6 +159,7 @@ void time_loop() {
       }
     }
   }
+  stepping.WAKE = false;
   interrupt_check(-1, 0);
   check_wakes(mp.KEND + 1);
   if (steptime.ON) steptime.LOOP += omp_get_wtime() - t0;
