@@ -11,9 +11,11 @@
 # sweep that streams the window from memory.
 # Last, where the time of the loop goes on each deck with one and all threads (the bench
 # program of this tree, bench/zelk_bench.cpp): the sweeps and the thread time their teams
-# waited at the join, the wake integration, the boundary work of the columns entering the
-# window, the open ends, the shift of the stored window, and the rest; all but the sweeps
-# are done by one thread while the others wait.
+# waited at the join, the wake integration (that of a group of steps is done by the team
+# after its sweep: the figure is the first thread's share), the boundary work of the
+# columns entering the window, the open ends, the shift of the stored window, and the
+# rest; all but the sweeps and the wake of groups are done by one thread while the
+# others wait.
 # The program follows the free cores (see README): on a busy machine its team shrinks and
 # the figures say more about the machine than the program; the load is printed with them.
 #   usage: bench/speedup.sh            (ZELK=path/to/zelk to time another build)
