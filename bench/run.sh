@@ -14,10 +14,7 @@ BUILD=${BUILD:-$ROOT/build-bench}
 NR=${1:-1000}
 NTHR=${NTHR:-$(nproc)}
 REPS=${REPS:-5}
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_TESTS=OFF >/dev/null
-cmake --build "$BUILD" -j "$NTHR" --target zelkcore >/dev/null
-g++ -std=c++20 -O3 -DNDEBUG -ffp-contract=off -fopenmp -I "$ROOT/src" \
-    "$ROOT/bench/zelk_bench.cpp" "$BUILD/libzelkcore.a" -o "$BUILD/zelk_bench"
+JOBS=$NTHR . "$ROOT/bench/build.sh"
 
 WORK=$BUILD/bench_run
 mkdir -p "$WORK"

@@ -32,10 +32,7 @@ fi
 ZELK=$(cd "$(dirname "$ZELK")" && pwd)/$(basename "$ZELK")
 mkdir -p "$BUILD"
 g++ -std=c++20 -O3 -DNDEBUG -fopenmp "$ROOT/bench/triad.cpp" -o "$BUILD/triad"
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_TESTS=OFF >/dev/null
-cmake --build "$BUILD" -j 2 --target zelkcore >/dev/null
-g++ -std=c++20 -O3 -DNDEBUG -ffp-contract=off -fopenmp -I "$ROOT/src" \
-    "$ROOT/bench/zelk_bench.cpp" "$BUILD/libzelkcore.a" -o "$BUILD/zelk_bench"
+. "$ROOT/bench/build.sh"
 
 WORK=$BUILD/speedup_run
 mkdir -p "$WORK"

@@ -12,10 +12,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD:-$ROOT/build-bench}
 REPS=${REPS:-3}
 NTHR=${NTHR:-$(nproc)}
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELK_TESTS=OFF >/dev/null
-cmake --build "$BUILD" -j 2 --target zelkcore >/dev/null
-g++ -std=c++20 -O3 -DNDEBUG -ffp-contract=off -fopenmp -I "$ROOT/src" \
-    "$ROOT/bench/zelk_bench.cpp" "$BUILD/libzelkcore.a" -o "$BUILD/zelk_bench"
+. "$ROOT/bench/build.sh"
 WORK=$BUILD/team_run
 mkdir -p "$WORK"
 cd "$WORK"
