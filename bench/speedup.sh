@@ -18,7 +18,8 @@
 # others wait.
 # The program follows the free cores (see README): on a busy machine its team shrinks and
 # the figures say more about the machine than the program; the load is printed with them.
-#   usage: bench/speedup.sh            (ZELK=path/to/zelk to time another build)
+#   usage: bench/speedup.sh            (ZELK=path/to/zelk to time another build; OLD=path/to/zelk
+#                                       to time that one too, its runs taken in turn with ZELK's)
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD:-$ROOT/build-bench}
@@ -42,26 +43,43 @@ sed "s/ 2\.0\$/ ${LENGTH:-2}.0/" "$ROOT/bench/pipe_narrow.in" > pipe_narrow.in
 
 now() { date +%s.%N; }
 
-# Median wall time (s) of REPS runs of deck $2 with $1 threads.
-median_wall() {
+# Wall time (s) of one run of program $1 on deck $3 with $2 threads, appended to file $4.
+wall() {
+  t0=$(now)
+  OMP_NUM_THREADS=$2 "$1" "$3" >/dev/null 2>&1 || { echo "run of $3 failed" >&2; exit 1; }
+  t1=$(now)
+  echo "$t0 $t1" | awk '{ printf "%.3f\n", $2 - $1 }' >> "$4"
+}
+median() { sort -g "$1" | sed -n "$(( (REPS + 1) / 2 ))p"; }
+
+# Median wall times of REPS runs of deck $2 with $1 threads: of ZELK into walls.txt, and,
+# with OLD set (another build), of OLD into olds.txt, the two runs taken in turn so that a
+# machine whose speed drifts slows both alike.
+median_walls() {
   i=0
   : > walls.txt
+  : > olds.txt
   while [ "$i" -lt "$REPS" ]; do
-    t0=$(now)
-    OMP_NUM_THREADS=$1 "$ZELK" "$2" >/dev/null 2>&1 || { echo "run of $2 failed" >&2; exit 1; }
-    t1=$(now)
-    echo "$t0 $t1" | awk '{ printf "%.3f\n", $2 - $1 }' >> walls.txt
+    [ -z "$OLD" ] || wall "$OLD" "$1" "$2" olds.txt
+    wall "$ZELK" "$1" "$2" walls.txt
     i=$((i + 1))
   done
-  sort -g walls.txt | sed -n "$(( (REPS + 1) / 2 ))p"
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for deck in pillbox_speedup.in pipe_narrow.in; do
-  one=$(median_wall 1 "$deck")
-  all=$(median_wall "$NTHR" "$deck")
+  median_walls 1 "$deck"
+  one=$(median walls.txt)
+  [ -z "$OLD" ] || old1=$(median olds.txt)
+  median_walls "$NTHR" "$deck"
+  all=$(median walls.txt)
   awk -v d="$deck" -v a="$one" -v b="$all" -v n="$NTHR" 'BEGIN {
     printf "%s: 1 thread %.3f s, %d threads %.3f s, speed-up %.2f\n", d, a, n, b, a / b }'
+  if [ -n "$OLD" ]; then
+    oldn=$(median olds.txt)
+    awk -v d="$deck" -v a="$old1" -v b="$oldn" -v n="$NTHR" 'BEGIN {
+      printf "%s, OLD: 1 thread %.3f s, %d threads %.3f s, speed-up %.2f\n", d, a, n, b, a / b }'
+  fi
 done
 
 # Working set of the pillbox window: the three stored monopole components and the cell
