@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -44,16 +45,36 @@ inline bool any_hit(long c) {
 // Flag of node m as a whole number; nodes outside memory count as metal.
 inline int flag_at(long m) { return in_mesh(m) ? static_cast<int>(iflg(m)) : 5; }
 
+// Nodes held in every array of flags and factors: 1 .. mesh_nodes().
+inline long mesh_nodes() {
+  return std::min({static_cast<long>(msz.NMESH), flg_data.iflg.size(), flg_data.sj[1].size(),
+                   flg_data.sj[2].size(), flg_data.sj[3].size()});
+}
+
 // Flags of column j (node base mb: node of line i is mb + i), from the hit table cells
 // of the frame (cell of line i is cb + i).
 void classify_flags(int j, long mb, long cb) {
   const int nr = latc.NR;
+  // Whether any flag of the cell of line i is set, for the whole column at once where it
+  // lies in memory and in the table (a pass over each of the 8 planes of the table).
+  static std::vector<unsigned char> any;
+  const long n1 = bc_data.ihit.n1;
+  const bool whole = mb >= 0 && mb + nr <= mesh_nodes() && cb >= 0 && cb + nr <= n1;
+  if (whole) {
+    any.assign(static_cast<std::size_t>(nr) + 1, 0);
+    const int n2 = static_cast<int>(std::min<long>(8, bc_data.ihit.n2));
+    unsigned char *__restrict a = any.data();
+    for (int d = 0; d < n2; ++d) {
+      const signed char *__restrict p = bc_data.ihit.data() + d * n1 + cb - 1; // p[i]: cell cb + i
+      for (int i = 1; i <= nr; ++i) a[i] |= static_cast<unsigned char>(p[i]);
+    }
+  }
   int state = 0;
   for (int i = 1; i <= nr; ++i) {
     const long m = mb + i;
     const long c = cb + i;
-    if (!in_mesh(m)) continue;
-    if (!any_hit(c)) { // no edge or diagonal of the boundary: the state goes on
+    if (!whole && !in_mesh(m)) continue;
+    if (whole ? !any[i] : !any_hit(c)) { // no edge or diagonal of the boundary: the state goes on
       iflg(m) = static_cast<float>(state);
       continue;
     }
@@ -112,9 +133,32 @@ void classify_flags(int j, long mb, long cb) {
   }
 }
 
+// Er on the left edge, Ez on the bottom edge, Ephi at the lower-left corner of a node
+// whose cell has flag fc, the cell to its left fl, below it fb, below left fbl.
+inline bool er_open(int fc, int fl) { return (fc == 0 || fc == 2 || fc == 3) && (fl == 0 || fl == 1 || fl == 4); }
+inline bool ez_open(int fc, int fb) { return (fc == 0 || fc == 2 || fc == 4) && (fb == 0 || fb == 1 || fb == 3); }
+inline bool ephi_open(int fc, int fl, int fb, int fbl) {
+  return (fc == 0 || fc == 2) && (fl == 0 || fl == 4) && (fb == 0 || fb == 3) && (fbl == 0 || fbl == 1);
+}
+
 // Edge factors of column j: 1.0 for each electric component that lies in vacuum.
 void classify_factors(int j, long mb) {
   const int nr = latc.NR;
+  if (j != 1 && mb - nr >= 1 && mb + nr <= mesh_nodes()) {
+    // The column and the one to its left in memory: F[i] and L[i] the flags of line i.
+    const float *F = flg_data.iflg.data() + (mb - 1), *L = F - nr;
+    float *s1 = flg_data.sj[1].data() + (mb - 1), *s2 = flg_data.sj[2].data() + (mb - 1),
+          *s3 = flg_data.sj[3].data() + (mb - 1);
+    for (int i = 1; i <= nr; ++i) {
+      const int fc = static_cast<int>(F[i]), fl = static_cast<int>(L[i]);
+      const int fb = i == 1 ? 5 : static_cast<int>(F[i - 1]);
+      const int fbl = i == 1 ? 0 : static_cast<int>(L[i - 1]);
+      s1[i] = er_open(fc, fl) ? 1.0f : s1[i];
+      s3[i] = ez_open(fc, fb) ? 1.0f : s3[i];
+      s2[i] = ephi_open(fc, fl, fb, fbl) ? 1.0f : s2[i];
+    }
+    return;
+  }
   for (int i = 1; i <= nr; ++i) {
     const long m = mb + i;
     if (!in_mesh(m)) continue;
@@ -129,12 +173,9 @@ void classify_factors(int j, long mb) {
       fb = flag_at(m - 1);
       fbl = first ? fb : flag_at(m - nr - 1);
     }
-    // Er on the left edge, Ez on the bottom edge, Ephi at the lower-left corner.
-    if ((fc == 0 || fc == 2 || fc == 3) && (fl == 0 || fl == 1 || fl == 4)) sjdg(1, m) = 1.0f;
-    if ((fc == 0 || fc == 2 || fc == 4) && (fb == 0 || fb == 1 || fb == 3)) sjdg(3, m) = 1.0f;
-    if ((fc == 0 || fc == 2) && (fl == 0 || fl == 4) && (fb == 0 || fb == 3) &&
-        (fbl == 0 || fbl == 1))
-      sjdg(2, m) = 1.0f;
+    if (er_open(fc, fl)) sjdg(1, m) = 1.0f;
+    if (ez_open(fc, fb)) sjdg(3, m) = 1.0f;
+    if (ephi_open(fc, fl, fb, fbl)) sjdg(2, m) = 1.0f;
   }
 }
 

@@ -176,10 +176,11 @@ void celcol(int j) {
   const long m0 = static_cast<long>(j - lfrbk.IZMWL) * NR;
   const long n = std::min({celc_data.kc.size(), flg_data.iflg.size(), flg_data.sj[1].size(),
                            flg_data.sj[2].size(), flg_data.sj[3].size()});
-  for (long i = 1; i <= NR && m0 + i <= n; ++i) {
-    const long m = m0 + i;
-    celc_data.kc(m) = celcode(flg_data.iflg(m), flg_data.sj[1](m), flg_data.sj[2](m), flg_data.sj[3](m));
-  }
+  const long lim = std::min<long>(NR, n - m0); // lines 1 .. lim of the column are held
+  unsigned char *__restrict k = celc_data.kc.data() + m0;
+  const float *f = flg_data.iflg.data() + m0, *s1 = flg_data.sj[1].data() + m0,
+              *s2 = flg_data.sj[2].data() + m0, *s3 = flg_data.sj[3].data() + m0;
+  for (long i = 0; i < lim; ++i) k[i] = celcode(f[i], s1[i], s2[i], s3[i]);
   celc_data.stale.push_back(j - lfrbk.IZMWL);
 }
 
