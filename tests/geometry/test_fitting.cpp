@@ -315,6 +315,30 @@ TEST(HitFlags, EachStepSetsItsEdgeOrDiagonal) {
   EXPECT_EQ(flags_set(), (std::vector<std::pair<int, int>>{{1, 2}}));
 }
 
+// The table is cleared where the last walk set it, or whole when the walk set more than
+// an eighth of it; either way nothing of it is left, and the next walk sets only its own.
+TEST(HitFlags, ClearingTakesEveryFlagSet) {
+  uniform_mesh(5, D);
+  arrays(6); // 30 cells, 240 flags
+  // A walk up and down every column of the frame and back: 58 steps, each setting a flag.
+  std::vector<entry> snake;
+  for (int iz = 0; iz <= 5; ++iz)
+    for (int k = 1; k <= 5; ++k) snake.push_back({iz, iz % 2 == 0 ? k : 6 - k, 0.0f});
+  for (int n = static_cast<int>(snake.size()) - 2; n >= 0; --n) snake.push_back(snake[n]);
+  for (std::size_t n = 0; n < snake.size(); ++n) snake[n].t = static_cast<float>(n);
+  const std::vector<entry> step = {{2, 3, 0.0f}, {3, 3, 1.0f}};
+  for (const auto &walk : {step, snake}) {
+    initht();
+    int n = 0, irl = 1, izl = 1;
+    run_trace(0, walk, n, irl, izl);
+    ASSERT_FALSE(flags_set().empty());
+    initht();
+    EXPECT_TRUE(flags_set().empty()) << walk.size() << " entries";
+    run_trace(0, step, n, irl, izl);
+    EXPECT_EQ(flags_set(), (std::vector<std::pair<int, int>>{{13, 2}})) << walk.size() << " entries";
+  }
+}
+
 TEST(HitFlags, CrossingsAreOrderedByTheirParameter) {
   uniform_mesh(5, D);
   arrays(6);
