@@ -246,12 +246,30 @@ void wake_block(const wkgroup_t &w, int c0, int c1, bool first, bool last);
 void napl1(int KSTEP, int &KX, int NW, const wkfld_t &L);
 void napl2(int KSTEP, int &KX, int NW, const wkfld_t &L);
 // Component x on radial line i of column j; 0 when the node is not held (j outside
-// IZMWL..IZMWR, i outside I0..I1, beyond the values held). The one accessor of the wake
+// IZMWL..IZMWR, i outside I0..I1, beyond the values held). The accessor of the wake
 // routines.
 inline float wkget(const wkcomp_t &x, int i, int j) {
   if (i < x.I0 || i > x.I1 || j < x.IZMWL || j > x.IZMWR) return 0.0f;
   const long m = static_cast<long>(j - x.IZMWL) * x.sj + (i - x.I0);
   return m < x.n ? x.x[m] : 0.0f;
+}
+// Line i of component x along the columns: at(j) is wkget(x, i, j), the tests of the line
+// and of the values held done once (the straight-line integration reads one line).
+struct wkrow_t {
+  const float *x = nullptr; // the node of column IZMWL
+  long sj = 0;
+  int IZMWL = 1, jmax = 0; // columns IZMWL .. jmax held
+  float at(int j) const { return j >= IZMWL && j <= jmax ? x[(j - IZMWL) * sj] : 0.0f; }
+};
+inline wkrow_t wkrow(const wkcomp_t &x, int i) {
+  wkrow_t r;
+  const long off = i - x.I0; // the node of line i in column IZMWL
+  if (i < x.I0 || i > x.I1 || off >= x.n) return r;
+  r.x = x.x + off;
+  r.sj = x.sj;
+  r.IZMWL = x.IZMWL;
+  r.jmax = x.sj > 0 ? static_cast<int>(std::min<long>(x.IZMWR, x.IZMWL + (x.n - 1 - off) / x.sj)) : x.IZMWR;
+  return r;
 }
 
 // ---------------------------------------------------------------- save file (field_records.cpp)

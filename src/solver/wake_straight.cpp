@@ -127,27 +127,25 @@ static void jmpbm_cols(const wkframe_t &f, const wkfld_t &L, int s0, int s1) {
   const int d = f.d;
   const float CDT = tstep.CDT;
   const float ZCDT = tstep.ZCDT;
-  const wkcomp_t &Ez = L.c[2], &Ephi = L.c[1], &Hr = L.c[3];
+  const wkrow_t Ez = wkrow(L.c[2], KMIN), Ephi = wkrow(L.c[1], KMIN), Hr = wkrow(L.c[3], KMIN);
   int ja, jb;
   witness_cols(f.KX, s0, s1, ja, jb);
   for (int j = std::max(f.JB, ja); j <= std::min(f.JF, jb); ++j) {
     int jj, s;
     if (!wkcol(f, j, jj, s)) continue;
-    const float ez0 = wkget(Ez, KMIN, j);
-    const float ep0 = wkget(Ephi, KMIN, j);
-    const float hr0 = wkget(Hr, KMIN, j);
+    const float ez0 = Ez.at(j);
+    const float ep0 = Ephi.at(j);
+    const float hr0 = Hr.at(j);
     float dz, de, dh;
     if (f.cross) {
-      dz = jj == NZ ? ez0 * CDT : (ez0 + wkget(Ez, KMIN, j + d)) * CDT / 2.0f;
-      de = jj < NZ - 1
-               ? (ep0 + 2.0f * wkget(Ephi, KMIN, j + d) + wkget(Ephi, KMIN, j + 2 * d)) * CDT / 4.0f
-               : ep0 * CDT;
-      dh = jj == NZ ? hr0 * ZCDT : (7.0f * hr0 + wkget(Hr, KMIN, j + d)) * ZCDT / 8.0f;
+      dz = jj == NZ ? ez0 * CDT : (ez0 + Ez.at(j + d)) * CDT / 2.0f;
+      de = jj < NZ - 1 ? (ep0 + 2.0f * Ephi.at(j + d) + Ephi.at(j + 2 * d)) * CDT / 4.0f : ep0 * CDT;
+      dh = jj == NZ ? hr0 * ZCDT : (7.0f * hr0 + Hr.at(j + d)) * ZCDT / 8.0f;
     } else {
       dz = ez0 * CDT;
-      de = jj < NZ ? (ep0 + wkget(Ephi, KMIN, j + d)) * CDT / 2.0f : ep0 * CDT;
+      de = jj < NZ ? (ep0 + Ephi.at(j + d)) * CDT / 2.0f : ep0 * CDT;
       if (f.after)
-        dh = jj < 2 ? hr0 * ZCDT : (7.0f * hr0 + wkget(Hr, KMIN, j - d)) * ZCDT / 8.0f;
+        dh = jj < 2 ? hr0 * ZCDT : (7.0f * hr0 + Hr.at(j - d)) * ZCDT / 8.0f;
       else
         dh = hr0 * ZCDT;
     }
@@ -183,6 +181,7 @@ static void conbm_cols(const cbframe_t &f, const wkfld_t &L, int s0, int s1) {
   const int KMIN = pint.KMIN;
   const bool crbw_ = crbw.LCRBW;
   const float DDZ = latc.DDZ;
+  const wkrow_t Ez = wkrow(L.c[2], KMIN), Ephi = wkrow(L.c[1], KMIN), Hr = wkrow(L.c[3], KMIN);
   int ja, jb;
   if (f.ez) {
     witness_cols(f.KX, s0, s1, ja, jb);
@@ -190,8 +189,8 @@ static void conbm_cols(const cbframe_t &f, const wkfld_t &L, int s0, int s1) {
       const int jc = crbw_ ? crbw.ISEP - j + 1 : j;
       const int s = f.KX - jc + 1;
       if (s < std::max(1, s0) || s > std::min(f.smax, s1)) continue;
-      wzwy_data.wz(s) = wzwy_data.wz(s) + wkget(L.c[2], KMIN, j) * DDZ;
-      wzwy_data.wy(s) = wzwy_data.wy(s) + cons.Z0 * wkget(L.c[3], KMIN, j) * DDZ;
+      wzwy_data.wz(s) = wzwy_data.wz(s) + Ez.at(j) * DDZ;
+      wzwy_data.wy(s) = wzwy_data.wy(s) + cons.Z0 * Hr.at(j) * DDZ;
     }
   }
   if (f.ep) {
@@ -200,7 +199,7 @@ static void conbm_cols(const cbframe_t &f, const wkfld_t &L, int s0, int s1) {
       const int jc = crbw_ ? crbw.ISEP - j + 1 : j;
       const int s = f.KY - jc + 1;
       if (s < std::max(1, s0) || s > std::min(f.smax, s1)) continue;
-      wzwy_data.wy(s) = wzwy_data.wy(s) + wkget(L.c[1], KMIN, j) * DDZ;
+      wzwy_data.wy(s) = wzwy_data.wy(s) + Ephi.at(j) * DDZ;
     }
   }
 }

@@ -169,3 +169,27 @@ TEST(WakeStraight, LineOfAStepOfAGroup) {
   jmpbm(0, KX, mp.NW, wkfld_held());
   EXPECT_EQ(wzwy_data.wz(1), 0.5f * 0.25f + 7.0f * 0.25f);
 }
+
+// The line accessor of the straight-line integration gives wkget's value at every column,
+// for the field arrays and a group's slot, lines inside and outside the held ones, a
+// component not held, and values that end before the stored window does.
+TEST(WakeStraight, LineAccessorIsTheNodeAccessor) {
+  mini_setup(small(2));
+  for (long m = 1; m <= he_data.e[3].size(); ++m) he_data.e[3](m) = 0.25f * static_cast<float>(m);
+  wkline_open(0);
+  for (std::size_t n = 0; n < wkline.v[0][2].size(); ++n) wkline.v[0][2][n] = 1.0f + static_cast<float>(n);
+  wkline.v[0][1].clear(); // Ephi not held
+  wkcomp_t shortened = wkfld_held().c[2];
+  shortened.n = 5 * latc.NR + 2; // the values end in column IZMWL + 5
+  struct row {
+    const char *what;
+    wkcomp_t x;
+  } rows[] = {{"field arrays", wkfld_held().c[2]}, {"slot", wkfld_slot(0).c[2]},
+              {"slot, not held", wkfld_slot(0).c[1]}, {"values end early", shortened}};
+  for (const row &r : rows)
+    for (int i : {0, 1, 2, 3, latc.NR, latc.NR + 1}) {
+      const wkrow_t w = wkrow(r.x, i);
+      for (int j = r.x.IZMWL - 3; j <= r.x.IZMWR + 3; ++j)
+        EXPECT_EQ(w.at(j), wkget(r.x, i, j)) << r.what << ", line " << i << ", column " << j;
+    }
+}
