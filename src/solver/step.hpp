@@ -167,8 +167,11 @@ extern balance_t balance[2];
 void block_cols(int J0, int J1, const int *cut, int ncut, int t, int T, int &a, int &b);
 // Cuts for the step (nullptr: equal parts); tau sized for T.
 const int *balance_cuts(balance_t &bal, int J0, int J1, int T);
-// The times tau of the step's T blocks into the costs per column.
-void balance_take(balance_t &bal, int J0, int J1, const int *cut, int ncut, int T);
+// Room in the costs per column for columns up to J1 (before a sweep of them).
+void balance_room(balance_t &bal, int J1);
+// The time tau[t] of block t of the step's T blocks into the costs of its columns (by the
+// thread of the block: each writes only its own columns).
+void balance_take(balance_t &bal, int J0, int J1, const int *cut, int ncut, int t, int T);
 void hefld(int NSTEP); // dipole (MROT = 1)
 // Parts of the dipole step: the left open end with the beam's own dipole field (pushes
 // the left delay lines), the right open end (column NZ), the coefficients and column 1 of

@@ -73,16 +73,17 @@ const int *balance_cuts(balance_t &bal, int J0, int J1, int T) {
   return bal.cut.data();
 }
 
-void balance_take(balance_t &bal, int J0, int J1, const int *cut, int ncut, int T) {
-  if (T < 2) return;
+void balance_room(balance_t &bal, int J1) {
   if (static_cast<int>(bal.cost.size()) < J1 + 2) bal.cost.resize(J1 + 2, -1.0);
-  for (int t = 0; t < T; ++t) {
-    int a, b;
-    block_cols(J0, J1, cut, ncut, t, T, a, b);
-    if (a > b) continue;
-    const double d = bal.tau[t] / (b - a + 1);
-    for (int j = a; j <= b; ++j) bal.cost[j] = bal.cost[j] < 0.0 ? d : 0.875 * bal.cost[j] + 0.125 * d;
-  }
+}
+
+void balance_take(balance_t &bal, int J0, int J1, const int *cut, int ncut, int t, int T) {
+  if (T < 2) return;
+  int a, b;
+  block_cols(J0, J1, cut, ncut, t, T, a, b);
+  if (a > b) return;
+  const double d = bal.tau[t] / (b - a + 1);
+  for (int j = a; j <= b; ++j) bal.cost[j] = bal.cost[j] < 0.0 ? d : 0.875 * bal.cost[j] + 0.125 * d;
 }
 
 int sweep_level() {

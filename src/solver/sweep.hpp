@@ -429,12 +429,13 @@ inline int sweep_team(long nodes, long ncol, long teamnodes, int maxt) {
 // The sweep of a step or a group of steps over its blocks, on tmax threads when par: each
 // thread sweeps its block, then puts its private end columns in place once all blocks
 // are swept, and adds its share of the group's wake integration (the lines the sweep left
-// are complete then); the blocks' times go into the balance bal of the mode. A team of
+// are complete then); each block's time goes into the balance bal of the mode. A team of
 // another size than asked for sweeps on its first thread alone (the cuts are for tmax
 // blocks).
 template <class M> void team_sweep(const sweep_t<M> &s, int level, bool par, int tmax, balance_t &bal) {
   int nt = 1;
   double wake0 = 0.0; // the wake share of the first thread
+  if (par) balance_room(bal, s.J1);
   const double w0 = steptime_now();
 #pragma omp parallel num_threads(tmax) if (par)
   {
@@ -445,6 +446,7 @@ template <class M> void team_sweep(const sweep_t<M> &s, int level, bool par, int
       const double t0 = omp_get_wtime();
       sweep(level, s, t, T);
       bal.tau[t] = omp_get_wtime() - t0;
+      if (par) balance_take(bal, s.J0, s.J1, s.cut, s.ncut, t, T);
     }
 #pragma omp barrier
     if (t < T) {
@@ -456,7 +458,6 @@ template <class M> void team_sweep(const sweep_t<M> &s, int level, bool par, int
       }
     }
   }
-  if (par) balance_take(bal, s.J0, s.J1, s.cut, s.ncut, nt);
   if (steptime.ON) {
     const double w = omp_get_wtime() - w0 - wake0;
     steptime.SWEEP += w;
