@@ -101,26 +101,32 @@ void mefld(int NSTEP); // monopole (MROT = 0)
 // A group of steps NSTEP, NSTEP + 1, ... (at most nmax) in one sweep over memory, as
 // many as the window allows (group_fits, group_blocks), else the one step NSTEP; returns
 // the number of steps done. The fields and delay lines they leave are bit for bit those
-// of the steps one by one. With more than one step, the line KMIN of the fields of each
-// step of the group is left in wkline (slot 0 the first) for that step's wake integration.
+// of the steps one by one. With more than one step, the lines the wake integration reads
+// (wake_band) of the fields of each step of the group are left in wkline (slot 0 the
+// first) for that step's wake integration.
 inline constexpr int GROUPMAX = 4;
 int mefld_steps(int NSTEP, int nmax); // monopole
 int hefld_steps(int NSTEP, int nmax); // dipole
 // The same for the mode MROT, by the mode record that has that number; 1 without a step
 // for a mode that has no field step.
 int mode_steps(int MROT, int NSTEP, int nmax);
-// Line I of each field component (Er, Ephi, Ez, Hr, Hphi, Hz: v[n][0 .. 5] for slot n, by
-// column from IZMWL, sized for the stored window IZMWL .. IZMWR of that step; empty for a
-// component the run does not hold) as step n of a group left it, in the columns of the
-// step's window and two on either side (the others are left as they were); the wake
-// integration of step n reads it through wkfld_slot(n).
+// Lines I0 .. I1 of each field component (Er, Ephi, Ez, Hr, Hphi, Hz: v[n][0 .. 5] for
+// slot n, I1 - I0 + 1 values per column from IZMWL, sized for the stored window IZMWL ..
+// IZMWR of that step; empty for a component the run does not hold) as step n of a group
+// left them, in the columns of the step's window and two on either side (the others are
+// left as they were); the wake integration of step n reads them through wkfld_slot(n).
 struct wkline_t {
-  int I = 0, IZMWL = 1, IZMWR = 0;
+  int I0 = 0, I1 = -1, IZMWL = 1, IZMWR = 0;
   std::vector<float> v[GROUPMAX][6];
 };
 extern wkline_t wkline;
-// Slot n sized for the stored window and line pint.KMIN; then the columns ja .. jb of it
-// from the field arrays as they are (the sweep of a group puts in the columns it computes).
+// The lines the run's wake integration reads: KMIN for the straight line; for the
+// Napoly contour those from the axis to the highest of the pipe lines, the line IRWAK and
+// the legs (lines 1 .. NR at most; I0 > I1 when there are none).
+void wake_band(int &I0, int &I1);
+// Slot n sized for the stored window and the lines of wake_band; then the columns ja .. jb
+// of it from the field arrays as they are (the sweep of a group puts in the columns it
+// computes).
 void wkline_open(int n);
 void wkline_take(int n, int ja, int jb);
 // At most GROUP steps per sweep (1: always one by one).

@@ -153,23 +153,42 @@ void group_close(int NSTEP, int S) {
   }
 }
 
+void wake_band(int &I0, int &I1) {
+  const int NR = latc.NR;
+  if (!wpl2.LNAPOLY) {
+    I0 = I1 = pint.KMIN;
+  } else {
+    // napl1, napl2: Ez on the pipe lines and on IRWAK, Hz on the two lines below IRWAK,
+    // the legs' lines IRVLO .. IRVUP and the line above each, and (dipole, unequal pipes)
+    // the lines from the axis to IRWAK.
+    I0 = 1;
+    I1 = std::max({pipes.IRPL, pipes.IRPR, wprm.IRWAK, wprm.IRVUP(1) + 1, wprm.IRVUP(2) + 1});
+  }
+  if (I0 < 1 || I1 > NR) {
+    I0 = std::max(I0, 1);
+    I1 = std::min(I1, NR);
+  }
+}
+
 void wkline_open(int n) {
   const long ncol = std::max(0, lfrbk.IZMWR - lfrbk.IZMWL + 1);
-  wkline.I = pint.KMIN;
+  wake_band(wkline.I0, wkline.I1);
+  const long nb = std::max(0, wkline.I1 - wkline.I0 + 1);
   wkline.IZMWL = lfrbk.IZMWL;
   wkline.IZMWR = lfrbk.IZMWR;
   const arr1<float> *x[6] = {&he_data.e[1], &he_data.e[2], &he_data.e[3],
                              &he_data.h[1], &he_data.h[2], &he_data.h[3]};
   for (int c = 0; c < 6; ++c) {
-    const std::size_t want = x[c]->size() > 0 ? static_cast<std::size_t>(ncol) : 0;
+    const std::size_t want = x[c]->size() > 0 ? static_cast<std::size_t>(ncol * nb) : 0;
     if (wkline.v[n][c].size() != want) wkline.v[n][c].assign(want, 0.0f);
   }
 }
 
 void wkline_take(int n, int ja, int jb) {
   const long NR = latc.NR;
-  const int I = wkline.I;
-  if (I < 1 || I > NR) return;
+  const int I0 = wkline.I0, I1 = wkline.I1;
+  if (I0 < 1 || I1 > NR || I0 > I1) return;
+  const long nb = I1 - I0 + 1;
   ja = std::max(ja, wkline.IZMWL);
   jb = std::min(jb, wkline.IZMWR);
   const arr1<float> *x[6] = {&he_data.e[1], &he_data.e[2], &he_data.e[3],
@@ -177,9 +196,10 @@ void wkline_take(int n, int ja, int jb) {
   for (int c = 0; c < 6; ++c) {
     std::vector<float> &v = wkline.v[n][c];
     if (v.empty()) continue;
-    for (int j = ja; j <= jb; ++j) {
-      const long m = static_cast<long>(j - wkline.IZMWL) * NR + I;
-      v[static_cast<std::size_t>(j - wkline.IZMWL)] = m <= x[c]->size() ? (*x[c])(m) : 0.0f;
-    }
+    for (int j = ja; j <= jb; ++j)
+      for (int i = I0; i <= I1; ++i) {
+        const long m = static_cast<long>(j - wkline.IZMWL) * NR + i;
+        v[static_cast<std::size_t>((j - wkline.IZMWL) * nb + (i - I0))] = m <= x[c]->size() ? (*x[c])(m) : 0.0f;
+      }
   }
 }

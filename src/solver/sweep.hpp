@@ -60,8 +60,9 @@ template <class M> struct sweep_t {
   int ncut;
   // A group of nst steps NSTEP .. NSTEP + nst - 1 in one sweep (nst = 1: one step):
   // whether column 1 is in the window (the left delay lines take their push between the
-  // steps), and the line KMIN of the fields of each step into cap (by column from IZMWL).
-  int nst, KMIN;
+  // steps), and the lines I0 .. I1 of the fields of each step into cap (I1 - I0 + 1 values
+  // per column from IZMWL; none when I0 > I1).
+  int nst, I0, I1;
   bool push;
   // Near the right end: the pushes of the right delay lines (front at NZ - 1 or NZ) and the
   // right open end (front at NZ) of the later steps, by the thread of the last block.
@@ -274,8 +275,8 @@ template <class M> [[gnu::always_inline]] inline void sweep_block(const sweep_t<
 // neighbour's: on the left, column a - d (d = 1 .. S) takes the magnetic update of steps
 // 1 .. S - d + 1 and the electric update of steps 1 .. S - d; on the right, column b + d
 // (d = 1 .. S - 1) both updates of steps 1 .. S - d. Before step s + 1 reaches column 1
-// (steps s of columns 1 and 2 done) the mode's work between the steps is done. The line
-// KMIN of each step is kept for the wake integration of that step.
+// (steps s of columns 1 and 2 done) the mode's work between the steps is done. The
+// lines of each step that the wake integration reads are kept for it (wake_band).
 template <class M> [[gnu::always_inline]] inline void sweepS_block(const sweep_t<M> &s, int t, int T) {
   constexpr int NC = M::NC;
   const int NR = s.NR, S = s.nst;
@@ -290,9 +291,9 @@ template <class M> [[gnu::always_inline]] inline void sweepS_block(const sweep_t
     return x;
   };
   auto capture = [&](int st, int c, const swcol_t<NC> &x) {
-    if (s.KMIN < 1 || s.KMIN > NR) return;
-    const int i = s.KMIN - 1, n = c - s.IZMWL;
-    for (int k = 0; k < NC; ++k) s.cap[st][k][n] = x.x[k][i];
+    if (s.I0 < 1 || s.I1 > NR || s.I0 > s.I1) return;
+    const long nb = s.I1 - s.I0 + 1, n = c - s.IZMWL;
+    for (int k = 0; k < NC; ++k) std::copy(x.x[k] + (s.I0 - 1), x.x[k] + s.I1, s.cap[st][k] + n * nb);
   };
   for (int c = a - S; c < b + S; ++c)
     if (group_slot(g, c) >= 0) {
@@ -509,7 +510,8 @@ template <field_mode M> int fld_steps(int NSTEP, int nmax) {
     s.push = eline.JBACK <= 1; // column 1 in the window of the first step
     s.rpush = eline.JFRONT >= latc.NZ - 1;
     s.rend = eline.JFRONT == latc.NZ;
-    s.KMIN = pint.KMIN;
+    s.I0 = wkline.I0; // the lines group_lines opened the slots for
+    s.I1 = wkline.I1;
     for (int n = 0; n < S; ++n)
       for (int k = 0; k < M::NC; ++k) s.cap[n][k] = wkline.v[n][M::COMP[k]].data();
   }

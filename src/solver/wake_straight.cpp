@@ -36,18 +36,18 @@ wkfld_t wkfld_held() {
 
 wkfld_t wkfld_slot(int n) {
   wkfld_t L;
-  const int I = wkline.I;
-  const bool inside = I >= 1 && I <= latc.NR;
+  const int I0 = wkline.I0, I1 = wkline.I1;
+  const bool inside = I0 >= 1 && I1 <= latc.NR && I0 <= I1;
   for (int c = 0; c < 6; ++c) {
     const std::vector<float> &v = wkline.v[n][c];
     wkcomp_t &k = L.c[c];
     k.x = v.data();
     k.n = inside ? static_cast<long>(v.size()) : 0;
-    k.I0 = I;
-    k.I1 = I;
+    k.I0 = I0;
+    k.I1 = I1;
     k.IZMWL = wkline.IZMWL;
     k.IZMWR = wkline.IZMWR;
-    k.sj = 1;
+    k.sj = inside ? I1 - I0 + 1 : 1;
   }
   return L;
 }

@@ -33,7 +33,8 @@ std::vector<float> run_of(const std::string &deck, int group) {
 
 // Groups of two, three and four steps against single steps: with the moving back and
 // with column 1 held, with the straight-line and the TAVO integration (for the dipole),
-// a counter-rotating beam and a wake line inside the pipe, on one thread and on teams
+// a counter-rotating beam, a wake line inside the pipe and the Napoly contour (its legs
+// inside the pipes), on one thread and on teams
 // whose blocks are just wide enough. The cavity is 0.7 m long: with the whole mesh the
 // window (51 radial lines) grows through the sizes that teams of two, three and more
 // threads step (sweep_team), so groups run on teams of several sizes; a longer cavity
@@ -54,6 +55,8 @@ TEST(StepGroups, GroupsGiveTheBitsOfSingleSteps) {
       {"dipole, MT = 4", long_cavity(", LCBACK=F", 1, 4, L)},
       {"monopole, counter-rotating beam", long_cavity(", LCBACK=F, LCRBW=T, ZSEP=0.5", 0, 3, L)},
       {"dipole, wake line inside the pipe", long_cavity(", LNONAP=T, RWAK=0.005", 1, 3, L)},
+      {"monopole, Napoly contour", long_cavity(", LNAPOLY=T, RWAK=0.005", 0, 3, L)},
+      {"dipole, Napoly contour, whole mesh", long_cavity(", LCBACK=F, LNAPOLY=T, RWAK=0.005", 1, 3, L)},
   };
   for (const deck_case &d : decks)
     for (int nt : {1, 3, 8}) {

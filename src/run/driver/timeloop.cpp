@@ -88,8 +88,8 @@ static void check_growth(int nstep) {
   if (std::isfinite(g)) growth_prev = g;
 }
 
-// The wake integration of time step k (its field step k + 1 done alone), from the fields
-// L of that step.
+// The wake integration of time step k (its field step k + 1 done), from the fields L of
+// that step (the field arrays, or the lines a group kept of it).
 static void wake_step(int k, const wkfld_t &L) {
   const int MROT = wpl.MROT;
   const int NW = mp.NW;
@@ -107,14 +107,16 @@ void time_loop() {
   int next = KSTART + STEP10;
   int tenth = 1;
   // Field steps share one sweep over memory where nothing between them reads the fields
-  // but the wake integration along the line KMIN: not with the Napoly contour, the
+  // but the wake integration, from the lines a group keeps of each step: not with the
   // field-line snapshots or the CPU-time monitor, and not across a progress line.
   // Snapshots only of the monopole field, whose Hphi is the stream function they draw.
   const bool snaps = MROT == 0 && mp.LPLEC && !win2.LCBACK;
-  const bool groups = (MROT == 0 || MROT == 1) && !wpl2.LNAPOLY && !snaps && !mp.LCPUTM;
+  const bool groups = (MROT == 0 || MROT == 1) && !snaps && !mp.LCPUTM;
   growth_prev = 0.0f;
-  stepping.WAKE = groups; // a group integrates the wake of its steps in its sweep
-  int ahead = 0; // field steps done beyond step k + 1
+  // A group integrates the straight-line wake of its steps in its sweep; the Napoly
+  // contour of each step is integrated here from the lines the group kept.
+  stepping.WAKE = groups && !wpl2.LNAPOLY;
+  int ahead = 0, slot = -1; // field steps done beyond step k + 1; the lines of step k
   const double t0 = steptime_now();
   for (int k = KSTART; k <= NT - 1; ++k) {
     // A signal ends the run here, between two steps (or groups of steps).
@@ -128,19 +130,19 @@ void time_loop() {
       ++tenth;
     }
 
-    bool grouped = ahead > 0; // step k + 1 was done by a group, which integrated its wake
     if (ahead > 0) {
       --ahead;
+      ++slot;
     } else {
       int nmax = groups ? std::min(stepping.GROUP, NT - k) : 1;
       if (next > k) nmax = std::min(nmax, next - k);
       const int n = mode_steps(MROT, k + 1, nmax);
       ahead = n - 1;
-      grouped = n > 1;
+      slot = n > 1 ? 0 : -1; // a group leaves the lines of each of its steps
     }
-    if (!grouped) {
+    if (slot < 0 || !stepping.WAKE) {
       const double tw = steptime_now();
-      wake_step(k, wkfld_held());
+      wake_step(k, slot >= 0 ? wkfld_slot(slot) : wkfld_held());
       if (steptime.ON) steptime.WAKE += omp_get_wtime() - tw;
     }
 
