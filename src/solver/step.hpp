@@ -124,6 +124,10 @@ extern wkline_t wkline;
 // Napoly contour those from the axis to the highest of the pipe lines, the line IRWAK and
 // the legs (lines 1 .. NR at most; I0 > I1 when there are none).
 void wake_band(int &I0, int &I1);
+// The most steps of a group whose kept lines take at most a quarter of the memory of the
+// field components they come from (S bands of wake_band on NR lines): GROUPMAX for one
+// line, fewer (down to single steps) for a wide band of the Napoly contour.
+int group_band_max(int NR);
 // Slot n sized for the stored window and the lines of wake_band; then the columns ja .. jb
 // of it from the field arrays as they are (the sweep of a group puts in the columns it
 // computes).

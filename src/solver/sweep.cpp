@@ -170,6 +170,14 @@ void wake_band(int &I0, int &I1) {
   }
 }
 
+int group_band_max(int NR) {
+  int I0, I1;
+  wake_band(I0, I1);
+  const int nb = I1 - I0 + 1;
+  if (nb <= 1) return GROUPMAX;
+  return std::max(1, std::min(GROUPMAX, NR / (4 * nb)));
+}
+
 void wkline_open(int n) {
   const long ncol = std::max(0, lfrbk.IZMWR - lfrbk.IZMWL + 1);
   wake_band(wkline.I0, wkline.I1);

@@ -503,7 +503,7 @@ template <field_mode M> int fld_steps(int NSTEP, int nmax) {
     s.cut = balance_cuts(bal, s.J0, s.J1, par ? tmax : 1);
     s.ncut = tmax;
   }
-  const int S = group_size(NSTEP, nmax, s.J0, s.J1, s.cut, s.ncut, tmax);
+  const int S = std::min(group_size(NSTEP, nmax, s.J0, s.J1, s.cut, s.ncut, tmax), group_band_max(NR));
   if (S > 1) {
     group_lines(S, s.J0, s.J1); // the sweep puts in the columns it computes
     s.nst = S;

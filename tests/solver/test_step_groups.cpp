@@ -22,6 +22,18 @@ struct group_guard {
   }
 };
 
+// A pillbox of radius 20 cm between pipes of 1 cm (left) and rpr (right) on a 1 mm mesh,
+// the wake along the Napoly contour with its line at 5 mm: a group keeps the lines from
+// the axis to the pipes of each step, a small part of the 201 lines, so groups form.
+std::string napoly_pillbox(int mrot, double rpr, const std::string &wake_extra) {
+  const std::string r = std::to_string(rpr);
+  return " &FILE  LSAV=F /\nNAPOLY PILLBOX\n &MESH  DDZ=0.001, DDR(1)=0.001 /\n#CAVITYSHAPE\n0.\n"
+         "0.0 0.0\n0.01 0.0\n0.01 0.02\n0.2 0.02\n0.2 0.07\n" + r + " 0.07\n" + r + " 0.09\n0.0 0.09\n"
+         "0.0 0.0\n9999. 0.\n &BEAM  SIG=0.002, MROT=" + std::to_string(mrot) +
+         " /\n &TIME  MT=3 /\n &WAKE  UBT=0.1, LNAPOLY=T, RWAK=0.005" + wake_extra +
+         " /\n &PLOT  /\n &PRIN  /\nSTOP\n";
+}
+
 std::vector<float> run_of(const std::string &deck, int group) {
   stepping.GROUP = group;
   deck_setup(deck);
@@ -55,8 +67,8 @@ TEST(StepGroups, GroupsGiveTheBitsOfSingleSteps) {
       {"dipole, MT = 4", long_cavity(", LCBACK=F", 1, 4, L)},
       {"monopole, counter-rotating beam", long_cavity(", LCBACK=F, LCRBW=T, ZSEP=0.5", 0, 3, L)},
       {"dipole, wake line inside the pipe", long_cavity(", LNONAP=T, RWAK=0.005", 1, 3, L)},
-      {"monopole, Napoly contour", long_cavity(", LNAPOLY=T, RWAK=0.005", 0, 3, L)},
-      {"dipole, Napoly contour, whole mesh", long_cavity(", LCBACK=F, LNAPOLY=T, RWAK=0.005", 1, 3, L)},
+      {"monopole, Napoly contour", napoly_pillbox(0, 0.01, "")},
+      {"dipole, Napoly contour, unequal pipes, whole mesh", napoly_pillbox(1, 0.015, ", LCBACK=F")},
   };
   for (const deck_case &d : decks)
     for (int nt : {1, 3, 8}) {
