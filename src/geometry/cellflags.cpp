@@ -26,55 +26,42 @@ inline bool open_left(int f) { return f == 0 || f == 1 || f == 4; }
 
 inline bool hit(long c, int d) { return c >= 1 && c <= bc_data.ihit.n1 && ihit(c, d) != 0; }
 
-inline bool in_mesh(long m) {
-  return m >= 1 && m <= msz.NMESH && m <= flg_data.iflg.size() && m <= flg_data.sj[1].size() &&
-         m <= flg_data.sj[2].size() && m <= flg_data.sj[3].size();
-}
-
-// Whether any flag of hit-table cell c is set (most cells of a column have none).
-inline bool any_hit(long c) {
-  const long n1 = bc_data.ihit.n1;
-  if (c < 1 || c > n1) return false;
-  const signed char *p = bc_data.ihit.data() + (c - 1);
-  const int n2 = static_cast<int>(std::min<long>(8, bc_data.ihit.n2));
-  signed char a = 0;
-  for (int d = 0; d < n2; ++d) a |= p[d * n1];
-  return a != 0;
-}
-
-// Flag of node m as a whole number; nodes outside memory count as metal.
-inline int flag_at(long m) { return in_mesh(m) ? static_cast<int>(iflg(m)) : 5; }
-
 // Nodes held in every array of flags and factors: 1 .. mesh_nodes().
 inline long mesh_nodes() {
   return std::min({static_cast<long>(msz.NMESH), flg_data.iflg.size(), flg_data.sj[1].size(),
                    flg_data.sj[2].size(), flg_data.sj[3].size()});
 }
 
+inline bool in_mesh(long m) { return m >= 1 && m <= mesh_nodes(); }
+
+// Flag of node m as a whole number; nodes outside memory count as metal.
+inline int flag_at(long m) { return in_mesh(m) ? static_cast<int>(iflg(m)) : 5; }
+
 // Flags of column j (node base mb: node of line i is mb + i), from the hit table cells
 // of the frame (cell of line i is cb + i).
 void classify_flags(int j, long mb, long cb) {
   const int nr = latc.NR;
-  // Whether any flag of the cell of line i is set, for the whole column at once where it
-  // lies in memory and in the table (a pass over each of the 8 planes of the table).
+  // Whether any flag of the cell of line i is set (most cells of a column have none), for
+  // the whole column in one pass over each of the 8 planes of the table; cells outside the
+  // table have none.
   static std::vector<unsigned char> any;
+  any.assign(static_cast<std::size_t>(nr) + 1, 0);
   const long n1 = bc_data.ihit.n1;
-  const bool whole = mb >= 0 && mb + nr <= mesh_nodes() && cb >= 0 && cb + nr <= n1;
-  if (whole) {
-    any.assign(static_cast<std::size_t>(nr) + 1, 0);
-    const int n2 = static_cast<int>(std::min<long>(8, bc_data.ihit.n2));
-    unsigned char *__restrict a = any.data();
-    for (int d = 0; d < n2; ++d) {
-      const signed char *__restrict p = bc_data.ihit.data() + d * n1 + cb - 1; // p[i]: cell cb + i
-      for (int i = 1; i <= nr; ++i) a[i] |= static_cast<unsigned char>(p[i]);
-    }
+  const int n2 = static_cast<int>(std::min<long>(8, bc_data.ihit.n2));
+  const long i0 = std::max(1L, 1 - cb), i1 = std::min(static_cast<long>(nr), n1 - cb);
+  unsigned char *__restrict a = any.data();
+  for (int d = 0; d < n2; ++d) {
+    const signed char *__restrict p = bc_data.ihit.data() + d * n1 + cb - 1; // p[i]: cell cb + i
+    for (long i = i0; i <= i1; ++i) a[i] |= static_cast<unsigned char>(p[i]);
   }
+  // The column lies whole in memory (no node to skip).
+  const bool whole = mb >= 0 && mb + nr <= mesh_nodes();
   int state = 0;
   for (int i = 1; i <= nr; ++i) {
     const long m = mb + i;
     const long c = cb + i;
     if (!whole && !in_mesh(m)) continue;
-    if (whole ? !any[i] : !any_hit(c)) { // no edge or diagonal of the boundary: the state goes on
+    if (!any[i]) { // no edge or diagonal of the boundary: the state goes on
       iflg(m) = static_cast<float>(state);
       continue;
     }
@@ -204,8 +191,7 @@ void bcdet(int JBACK, int JFRONT, int JBPREV, int JFPREV) {
   // so a forward copy (memmove) is the node-by-node copy in order.
   int origin = lfrbk.IZMWL;
   if (stored_must_move(JBACK, JFRONT, JBPREV, JFPREV)) {
-    const long n = std::min({static_cast<long>(msz.NMESH), flg_data.iflg.size(), flg_data.sj[1].size(),
-                             flg_data.sj[2].size(), flg_data.sj[3].size()});
+    const long n = mesh_nodes();
     const long src = static_cast<long>(JBPREV + 1 - lfrbk.IZMWL) * nr; // 0-based offset
     const long keep = std::max(0L, static_cast<long>(JFPREV - JBPREV) * nr);
     // Node k of the moved columns (0-based) goes from src + k to k, where it lies in
