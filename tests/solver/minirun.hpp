@@ -16,6 +16,17 @@ struct minirun_t {
   float h = 0.001f;
 };
 
+// A mesh of NR lines by 10 columns without beam pipes (their lines at the top), the drive
+// ring on line IRDRIVE: the set-up of the tests of single field steps.
+inline minirun_t short_run(int IRDRIVE, int NR = 6) {
+  minirun_t c;
+  c.NR = NR;
+  c.NZ = 10;
+  c.IRDRIVE = IRDRIVE;
+  c.IRPL = c.IRPR = NR;
+  return c;
+}
+
 inline void mini_setup(const minirun_t &c) {
   latc.NR = c.NR;
   latc.NZ = c.NZ;

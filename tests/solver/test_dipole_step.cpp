@@ -160,10 +160,7 @@ TEST(DipoleStep, TopLineReadsNothingAboveIt) {
   for (int MROT : {0, 1}) {
     std::vector<float> hz[2], hp[2], h0;
     for (int r = 0; r < 2; ++r) {
-      minirun_t c;
-      c.NR = 6;
-      c.NZ = 10;
-      c.IRDRIVE = c.IRPL = c.IRPR = 6;
+      const minirun_t c = short_run(6);
       mini_setup(c);
       open_cells();
       if (r == 1)
@@ -195,10 +192,7 @@ TEST(DipoleStep, TopLineReadsNothingAboveIt) {
 // DDZ/gr(NR), and the axis update of NR = 1 takes Ez and Ephi of the line above as 0.
 TEST(DipoleStep, SmallestMeshes) {
   for (int NR : {1, 2}) {
-    minirun_t c;
-    c.NR = NR;
-    c.NZ = 10;
-    c.IRDRIVE = c.IRPL = c.IRPR = NR;
+    const minirun_t c = short_run(NR, NR);
     mini_setup(c);
     open_cells();
     for (int j = 1; j <= c.NZ; ++j) {

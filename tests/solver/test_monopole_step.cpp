@@ -13,10 +13,7 @@ bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 } // namespace
 
 TEST(MonopoleStep, MetalSkippedAndCutCellsDoubled) {
-  minirun_t c;
-  c.NR = 6;
-  c.NZ = 10;
-  c.IRDRIVE = c.IRPL = c.IRPR = 6;
+  const minirun_t c = short_run(6);
   mini_setup(c);
   vacuum_cells();
   iflg(node(2, 3)) = 3.0f; // cut by a diagonal
@@ -43,11 +40,7 @@ TEST(MonopoleStep, AxisSourceFollowsTheHead) {
     int NSTEP, column, q;
   } rows[] = {{1, 1, 1}, {3, 1, 1}, {4, 2, 1}, {4, 1, 2}, {7, 3, 1}, {7, 1, 3}, {7, 4, 0}};
   for (const row &r : rows) {
-    minirun_t c;
-    c.NR = 6;
-    c.NZ = 10;
-    c.IRDRIVE = 1;
-    c.IRPL = c.IRPR = 6;
+    const minirun_t c = short_run(1);
     mini_setup(c);
     vacuum_cells();
     celall();
@@ -65,11 +58,7 @@ TEST(MonopoleStep, AxisSourceFollowsTheHead) {
 // The ring source drives Ez only where the ring node lies in vacuum.
 TEST(MonopoleStep, RingSourceOnlyInVacuum) {
   for (bool metal : {false, true}) {
-    minirun_t c;
-    c.NR = 6;
-    c.NZ = 10;
-    c.IRDRIVE = 3;
-    c.IRPL = c.IRPR = 6;
+    const minirun_t c = short_run(3);
     mini_setup(c);
     vacuum_cells();
     if (metal) sjdg(3, node(3, 2)) = 0.0f;

@@ -14,11 +14,7 @@ TEST(StepFactors, TheStepUsesTheFactorsOfTheTimeStepRecord) {
   const float FACH = 0.25f, FACE = 0.5f, FACQ = 2.0f;
   for (int mrot : {0, 1})
     for (bool source : {false, true}) {
-      minirun_t c;
-      c.NR = 6;
-      c.NZ = 10;
-      c.IRDRIVE = 3;
-      c.IRPL = c.IRPR = 6;
+      const minirun_t c = short_run(3);
       mini_setup(c);
       wpl.MROT = mrot;
       vacuum_cells();
