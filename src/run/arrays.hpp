@@ -9,16 +9,21 @@
 // Hot loops take the raw pointer p = a.data() and index it with p[m - 1].
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
+#include <omp.h>
 
 #ifdef ZELK_CHECK_BOUNDS
 #define ZELK_BOUNDS(cond)                                                              \
@@ -63,13 +68,13 @@ template <class T> struct big_alloc {
 #ifdef MADV_HUGEPAGE
     madvise(p, round, MADV_HUGEPAGE);
 #endif
-    char *q = p + off;
-    reinterpret_cast<char **>(q)[-1] = p; // the block, for deallocate
-    return reinterpret_cast<T *>(q);
+    // Nothing is written here: the block's start is the array's rounded down to a page
+    // (off < PAGE), so the first touch of every page is left to the fill.
+    return reinterpret_cast<T *>(p + off);
   }
   void deallocate(T *q, std::size_t n) {
     if (n * sizeof(T) < HUGE_MIN) std::allocator<T>().deallocate(q, n);
-    else std::free(reinterpret_cast<char **>(q)[-1]);
+    else std::free(reinterpret_cast<void *>(reinterpret_cast<std::uintptr_t>(q) & ~(PAGE - 1)));
   }
   // An element made without a value is left as the memory holds it (default
   // initialisation), so that a new array's pages are first touched where it is filled.
@@ -82,6 +87,36 @@ template <class T> struct big_alloc {
   template <class U> bool operator==(const big_alloc<U> &) const { return true; }
 };
 template <class T> using big_vector = std::vector<T, big_alloc<T>>;
+
+// The large arrays of one set-up made together. The first touch of a page is a fault in
+// which the system clears it, and a huge page (2 MiB) is cleared whole by the one thread
+// that touches it first: an array of a few huge pages filled alone keeps most of the
+// threads waiting for the few that clear its pages. Between big_batch_begin() and
+// big_batch_end() a large array made with the value 0 is only sized; big_batch_end()
+// clears them all in one pass of the thread team, each thread its static share of each
+// array in turn, so that all threads clear pages at once (and each first touches its part
+// of the mesh, as big_assign does). Nothing may read these arrays in between.
+struct big_batch_t {
+  bool on = false;
+  std::vector<std::pair<char *, std::size_t>> part; // arrays to clear: start, bytes
+};
+inline big_batch_t big_batch;
+inline void big_batch_begin() { big_batch.on = true; }
+inline void big_batch_end() {
+  big_batch.on = false;
+  const std::vector<std::pair<char *, std::size_t>> &part = big_batch.part;
+  if (!part.empty()) {
+#pragma omp parallel
+    {
+      const std::size_t T = omp_get_num_threads(), t = omp_get_thread_num();
+      for (const auto &[p, n] : part) {
+        const std::size_t a = n * t / T, b = n * (t + 1) / T;
+        std::memset(p + a, 0, b - a);
+      }
+    }
+  }
+  big_batch.part.clear();
+}
 
 // v set to n elements of value x. A large array is filled by the thread team in a static
 // division, so that its pages are first touched (and cleared by the system) in parallel
@@ -96,6 +131,13 @@ template <class T> void big_assign(big_vector<T> &v, std::size_t n, const T &x) 
     big_vector<T>().swap(v);
     v.resize(n); // no element written yet
   }
+  static_assert(std::is_trivially_copyable_v<T>);
+  const T zero{};
+  if (big_batch.on && std::memcmp(&x, &zero, sizeof(T)) == 0) {
+    big_batch.part.emplace_back(reinterpret_cast<char *>(v.data()), n * sizeof(T));
+    return;
+  }
+  assert(!big_batch.on); // only cleared arrays wait for the batch
   T *p = v.data();
   const long m = static_cast<long>(n);
 #pragma omp parallel for schedule(static)

@@ -140,12 +140,14 @@ bool shift() {
 }
 
 void initjd() {
+  big_batch_begin(); // the large arrays cleared in one pass of the team
   for (int c = 1; c <= 3; ++c) {
     flg_data.sj[c].fill(0.0f);
     he_data.h[c].fill(0.0f);
     he_data.e[c].fill(0.0f);
   }
   celc_data.kc.fill(0);
+  big_batch_end();
   celc_data.stale_all = true;
   // Delay lines, divided by slot.
   arr3<float> *lines[4] = {&stk_data.hvstk, &stk_data.hvstk1, &stk_data.hvstl, &stk_data.hvstl1};

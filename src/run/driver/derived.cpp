@@ -191,6 +191,8 @@ void run_sizes_alloc() {
   if (bytes > room.bytes)
     stop_memory(NMESH, bytes, ", MORE THAN THE " + std::to_string(room.bytes) + " BYTES " + room.what + ".");
 
+  // The mesh arrays are cleared together by the thread team, after they are all made.
+  big_batch_begin();
   for (int c = 1; c <= 3; ++c) {
     he_data.h[c].release();
     if (!mono || c == 2 || (c == 3 && hzsum)) he_data.h[c].alloc(NMESH);
@@ -240,6 +242,7 @@ void run_sizes_alloc() {
       a->alloc(NRN);
     }
   }
+  big_batch_end();
 }
 
 void release_run_arrays() {
