@@ -27,6 +27,8 @@ int main(int argc, char **argv) {
   // The scale of the team size of the run's mode (bench/team.sh).
   if (const char *e = std::getenv("ZELK_BENCH_TEAMNODES"))
     if (wpl.MROT == 0 || wpl.MROT == 1) stepping.TEAMNODES[wpl.MROT] = std::atol(e);
+  // At most this many steps per sweep, to measure what longer groups give.
+  if (const char *e = std::getenv("ZELK_BENCH_GROUP")) stepping.GROUP = std::max(1, std::min(GROUPMAX, std::atoi(e)));
   const double n = node_updates();
   const int nthr = omp_get_max_threads();
   steptime = steptime_t{};

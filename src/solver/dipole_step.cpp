@@ -547,8 +547,9 @@ inline void dip_t::col(const sw &s, int st, int j, const col_t &c, const col_t &
   const float *rx = next.x[0], *px = next.x[1], *rl = prev.x[3], *pl = prev.x[4];
   // Both updates of the column: its plain lines in one pass where the column takes both,
   // the magnetic update of the others, then their electric update.
-  const bool both = electric && j < s.J1 && j > s.J0 && NR >= 2;
-  if (j < s.J1) {
+  const int J0 = s.J0s[st], J1 = s.J1s[st]; // the window of the step
+  const bool both = electric && j < J1 && j > J0 && NR >= 2;
+  if (j < J1) {
     hcol_axis(NR, m.FACH, Er, Ep, Ez, rx, Hr, Hp, Hz, m.cx1);
     if (both)
       hecold(std::min(u.P, NR - 1), m.FACH, m.FACE, Er, Ep, Ez, rx, px, Hr, Hp, Hz, rl, pl, m.cx1, m.cx2,
@@ -557,7 +558,7 @@ inline void dip_t::col(const sw &s, int st, int j, const col_t &c, const col_t &
       hcol_plain(NR, m.FACH, u, Er, Ep, Ez, rx, px, Hr, Hp, Hz, m.cx1, m.cx2, m.cx3, m.cx5, m.cx6);
     hcol_rest(NR, m.FACH, kc, u, Er, Ep, Ez, rx, px, Hr, Hp, Hz, m.cx1, m.cx2, m.cx3, m.cx5, m.cx6);
   }
-  if (electric && j > s.J0) {
+  if (electric && j > J0) {
     ecol_axis(m.FACE, kc, Er, Ep, Hr, Hp, Hz, rl, pl, m.dx2);
     if (!both) ecol_plain(m.FACE, u, Er, Ep, Ez, Hr, Hp, Hz, rl, pl, m.dx2, m.dx3, m.dx4, m.dx5, m.dx6);
     // After the fused update the plain lines below the top one are done.

@@ -140,12 +140,12 @@ inline void mono_t::col(const sw &s, int st, int j, const col_t &c, const col_t 
   const unsigned char *kc = s.kc + static_cast<long>(j - s.IZMWL) * NR;
   const runs_t u = runs(s.run[j - s.IZMWL]);
   float *const r = c.x[0], *const z = c.x[1], *const h = c.x[2];
-  if (j < s.J1) hcol(NR, m.FACH, kc, u, r, next.x[0], z, h, m.ex1);
+  if (j < s.J1s[st]) hcol(NR, m.FACH, kc, u, r, next.x[0], z, h, m.ex1);
   if (!electric) return;
   const float *hl = prev.x[2];
   if (j == 1 && m.col1) {
     col1_update(s, K, kc, r, z, h);
-  } else if (j > s.J0) {
+  } else if (j > s.J0s[st]) {
     const float q = m.qt.at(K - j + 2);
     // Axis node.
     if (kcbit(kc[0], KC_OPEN)) {

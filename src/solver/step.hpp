@@ -104,7 +104,7 @@ void mefld(int NSTEP); // monopole (MROT = 0)
 // of the steps one by one. With more than one step, the lines the wake integration reads
 // (wake_band) of the fields of each step of the group are left in wkline (slot 0 the
 // first) for that step's wake integration.
-inline constexpr int GROUPMAX = 4;
+inline constexpr int GROUPMAX = 8;
 int mefld_steps(int NSTEP, int nmax); // monopole
 int hefld_steps(int NSTEP, int nmax); // dipole
 // The same for the mode MROT, by the mode record that has that number; 1 without a step

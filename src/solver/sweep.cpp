@@ -104,26 +104,35 @@ int group_fits(int NSTEP, int nmax) {
   // between them, from columns NZ - 2 .. NZ in memory.
   if (eline.JFRONT > latc.NZ - 2 && eline.JFRONT > lfrbk.IZMWR) return 1;
   if (eline.JBACK <= 1 && lfrbk.IZMWL != 1) return 1;
-  int S = 1;
+  int S = 1, JB = eline.JBACK, JF = eline.JFRONT;
   for (; S < std::min(nmax, GROUPMAX); ++S) {
-    int JB, JF;
-    wndpair(NSTEP + S, JB, JF);
-    if (JB != eline.JBACK || JF != eline.JFRONT) break;
+    int JB2, JF2;
+    wndpair(NSTEP + S, JB2, JF2);
+    if (JB2 != JB || JF2 != JF) {
+      if (JB2 < JB || JB2 > JB + 1 || JF2 < JF || JF2 > JF + 1) break;
+      if (JB == 1 && JB2 != 1) break;
+      if (JF2 != JF && (JF2 > latc.NZ - 2 || JF2 > lfrbk.IZMWR || frame_must_move(JF2, JF) ||
+                        stored_must_move(JB2, JF2, JB, JF)))
+        break;
+    }
+    JB = JB2;
+    JF = JF2;
   }
   return S;
 }
 
 bool group_blocks(int J0, int J1, const int *cut, int ncut, int T, int S) {
+  const int need = S > GROUPWIDE && T > 1 ? 8 * S : 2 * S;
   for (int t = 0; t < T; ++t) {
     int a, b;
     block_cols(J0, J1, cut, ncut, t, T, a, b);
-    if (b - a + 1 < 2 * S) return false;
+    if (b - a + 1 < need) return false;
   }
   return true;
 }
 
-int group_size(int NSTEP, int nmax, int J0, int J1, const int *cut, int ncut, int T) {
-  int S = J1 >= J0 ? group_fits(NSTEP, nmax) : 1;
+int group_size(int S, int J0, int J1, const int *cut, int ncut, int T) {
+  if (J1 < J0) return 1;
   // Near the right end the pushes between the steps read columns NZ - 2 and NZ - 1 in
   // place: they must lie in the last block beyond its S private columns on the left.
   auto right_ok = [&](int S) {
@@ -136,20 +145,27 @@ int group_size(int NSTEP, int nmax, int J0, int J1, const int *cut, int ncut, in
   return S;
 }
 
-void group_lines(int S, int J0, int J1) {
-  // The wake integration of a step reads its window and two columns on either side.
-  for (int n = 0; n < S; ++n) {
-    wkline_open(n);
-    wkline_take(n, J0 - 2, J0 - 1);
-    wkline_take(n, J1 + 1, J1 + 2);
+void group_open(int NSTEP, int S) {
+  const double t0 = steptime_now();
+  for (int n = 1; n < S; ++n) {
+    step_close();
+    if (window(NSTEP + n)) {
+      celcol(eline.JFRONT - 1);
+      celcol(eline.JFRONT);
+    }
   }
+  kc_runs_update();
+  if (steptime.ON) steptime.BOUND += omp_get_wtime() - t0;
 }
 
-void group_close(int NSTEP, int S) {
-  step_close();
-  for (int n = 1; n < S; ++n) {
-    window(NSTEP + n);
-    step_close();
+void group_lines(int S, const int *J0, const int *J1) {
+  // The wake integration of a step reads its window and two columns on either side. Those
+  // beyond its front no step before it has computed; those behind its back the sweep puts
+  // in as the last step that computed them left them.
+  for (int n = 0; n < S; ++n) {
+    wkline_open(n);
+    wkline_take(n, J0[n] - 2, J0[n] - 1);
+    wkline_take(n, J1[n] + 1, J1[n] + 2);
   }
 }
 

@@ -49,13 +49,17 @@ template <int NC> struct swcol_t {
 
 // What one sweep of a step or a group of steps reads.
 template <class M> struct sweep_t {
-  int NR, J0, J1; // columns J0 .. J1: magnetic update up to J1 - 1, electric from J0 + 1
+  int NR, J0, J1; // the columns of the sweep: those of the windows of all its steps
+  // The window of step st: columns J0s[st] .. J1s[st], magnetic update up to J1s[st] - 1,
+  // electric from J0s[st] + 1. The steps of a group may differ by the moves of the window
+  // between them (group_fits), each end moving forward.
+  int J0s[GROUPMAX], J1s[GROUPMAX];
   int IZMWL;      // first column of the stored window
   int NSTEP;      // the (first) step
   const unsigned char *kc; // cell codes, NR per column from IZMWL
   const colrun_t *run;     // runs of the codes, one per column from IZMWL
   float *f[M::NC];         // the components, NR per column from IZMWL
-  float *scr; // per thread 2*NC*NR floats, NC*(4*nst - 1)*NR for a group of steps
+  float *scr; // per thread 2*NC*NR floats, NC*2*nst*NR for a group of steps
   const int *cut; // block t is columns cut[t] .. cut[t + 1] - 1 for ncut blocks, or none
   int ncut;
   // A group of nst steps NSTEP .. NSTEP + nst - 1 in one sweep (nst = 1: one step):
@@ -102,24 +106,34 @@ concept field_mode = requires(M &m, const sweep_t<M> &s, const swcol_t<M::NC> &c
 };
 
 // After the opening of step NSTEP, how many steps from NSTEP on (at most nmax) can share
-// its sweep: the windows of the others are that of step NSTEP, at the right end the stored
-// window holds the front, and with column 1 in the window the stored window starts at
-// column 1.
+// its sweep: at the right end the stored window holds the front, and with column 1 in the
+// window the stored window starts at column 1. The window of each later step is that of
+// the step before it or moves forward by a column at either end, where opening it changes
+// nothing that an earlier step of the group reads: its new front column is classified
+// (bcdet writes the flags and edge factors of that column alone, and the cell codes of the
+// column before it come out as they were), the boundary frame and the stored window stay,
+// column 1 stays in every window or in none, and a moving front stays below NZ - 2, away
+// from the right open end.
 int group_fits(int NSTEP, int nmax);
-// Every block of the sweep of a group of S steps holds 2*S columns at least (its S end
-// columns on each side are private copies, and the neighbours' S end columns are computed
-// again).
+// Every block of the sweep of a group of S steps holds 2*S columns at least (the
+// neighbours' S end columns on each side are computed again from private copies of their
+// old values, and the block's own are read so by its neighbours), and 8*S for more than GROUPWIDE steps on several threads, so that the columns
+// computed twice, S*S per boundary, stay below an eighth of a block's work.
+inline constexpr int GROUPWIDE = 4;
 bool group_blocks(int J0, int J1, const int *cut, int ncut, int T, int S);
-// The size of the group from step NSTEP (after its opening) for the sweep of columns
-// J0 .. J1 in the blocks given by cut on T threads: group_fits, less until group_blocks,
-// and near the right end until columns NZ - 2 .. NZ are held in place by the last block.
-int group_size(int NSTEP, int nmax, int J0, int J1, const int *cut, int ncut, int T);
+// The size of a group of at most S steps for the sweep of columns J0 .. J1 in the blocks
+// given by cut on T threads (after the opening of its first step): less until
+// group_blocks, and near the right end until columns NZ - 2 .. NZ are held in place by the
+// last block.
+int group_size(int S, int J0, int J1, const int *cut, int ncut, int T);
+// Opening of the later steps of a group of S steps from step NSTEP, before its sweep: the
+// window of each, with the cell flags and codes of a new front column (the pushes of the
+// delay lines are done between the steps in the sweep).
+void group_open(int NSTEP, int S);
 // The wake lines of the S steps of a group: slots 0 .. S - 1 opened, with the two columns
-// on either side of J0 .. J1 (which the sweep does not compute, and the wake integration
-// reads) taken.
-void group_lines(int S, int J0, int J1);
-// Closing of the S steps of a group from step NSTEP: each takes the window of the first.
-void group_close(int NSTEP, int S);
+// on either side of the window J0[n] .. J1[n] of step n (which its sweep does not compute,
+// and its wake integration reads) taken.
+void group_lines(int S, const int *J0, const int *J1);
 
 // Opening of a field step of mode M: the window of step NSTEP with the cell flags of a
 // new front column (bcdet), the mode's push of the left delay lines while column 1 was in
@@ -168,12 +182,11 @@ inline col_block_t col_block(int J0, int J1, const int *cut, int ncut, int t, in
   k.pb = t < T - 1 && k.b > k.a;
   return k;
 }
-// The block of thread t of T in the sweep of a group of S steps (columns a .. b), whose
-// S end columns on each side next to another block (first: on the left, last: on the
-// right) are private copies, and the neighbours' S end columns a halo computed again.
-// Private slots: the left halo a - d (d = 1 .. S) in slot d - 1, the right halo b + d
-// (d = 1 .. S - 1) in S + d - 1, the end columns a .. a + S - 1 from 2*S - 1 and
-// b - S + 1 .. b from 3*S - 1: 4*S - 1 slots.
+// The block of thread t of T in the sweep of a group of S steps (columns a .. b), with a
+// block on its left (first) or on its right (last), whose end columns next to it are a
+// halo computed again from private copies: the left halo a - d (d = 1 .. S) in slot d - 1,
+// the right halo b + d (d = 1 .. S - 1) in S + d - 1, and in slot 2*S - 1 the electric
+// field of column b + S that the magnetic update of b + S - 1 reads: 2*S slots.
 struct group_block_t {
   int a, b, S;
   bool first, last;
@@ -190,11 +203,10 @@ inline group_block_t group_block(int J0, int J1, const int *cut, int ncut, int t
 inline int group_slot(const group_block_t &g, int c) {
   const int S = g.S;
   if (c < g.a) return g.first && c >= g.a - S ? g.a - c - 1 : -1;
-  if (c > g.b) return g.last && c <= g.b + S - 1 ? S + c - g.b - 1 : -1;
-  if (g.first && c < g.a + S) return 2 * S - 1 + c - g.a;
-  if (g.last && c > g.b - S) return 3 * S - 1 + c - (g.b - S + 1);
+  if (c > g.b) return g.last && c <= g.b + S ? S + c - g.b - 1 : -1;
   return -1;
 }
+inline int group_slots(int S) { return 2 * S; }
 // Whether step st (0 .. S - 1) of the group updates column c, and (ele) whether its
 // electric field too: every step updates the block's columns; the left halo a - d takes
 // the magnetic update of steps 0 .. S - d and the electric one of steps 0 .. S - d - 1,
@@ -266,23 +278,44 @@ template <class M> [[gnu::always_inline]] inline void sweep_block(const sweep_t<
   }
 }
 
+// The halo of block t of T in the sweep of a group: the neighbours' end columns it
+// computes again, copied from memory into its private slots before any block is swept
+// (a barrier follows), so that each block then sweeps its own columns in place.
+template <class M> void sweep_halo(const sweep_t<M> &s, int t, int T) {
+  constexpr int NC = M::NC;
+  const int NR = s.NR, S = s.nst;
+  const group_block_t g = group_block(s.J0, s.J1, s.cut, s.ncut, t, T, S);
+  if (g.a > g.b) return;
+  float *const p = s.scr + static_cast<long>(NC) * group_slots(S) * NR * t;
+  for (int c = g.a - S; c <= g.b + S; ++c) {
+    const int n = group_slot(g, c);
+    if (n < 0) continue;
+    const swcol_t<NC> m = held(s, c);
+    for (int k = 0; k < NC; ++k) std::copy(m.x[k], m.x[k] + NR, p + (static_cast<long>(NC) * n + k) * NR);
+  }
+}
+
 // A group of S steps in one sweep of a block of at least 2*S columns a .. b: step s + 1
 // follows step s one column behind, so that it reads the fields step s left in a column
 // and its neighbours while they are still in cache. Every value read across a block
-// boundary is the old one: the S columns at each end of the block are computed in
-// private copies (written back after all blocks are done), and what the block needs of
-// its neighbours is computed here a second time from the same old values, bit for bit the
-// neighbour's: on the left, column a - d (d = 1 .. S) takes the magnetic update of steps
-// 1 .. S - d + 1 and the electric update of steps 1 .. S - d; on the right, column b + d
-// (d = 1 .. S - 1) both updates of steps 1 .. S - d. Before step s + 1 reaches column 1
-// (steps s of columns 1 and 2 done) the mode's work between the steps is done. The
-// lines of each step that the wake integration reads are kept for it (wake_band).
+// boundary is the old one: the block sweeps its own columns in place, and what it needs
+// of its neighbours is computed here a second time from their old values, copied before
+// the sweep (sweep_halo), bit for bit the neighbour's: on the left, column a - d
+// (d = 1 .. S) takes the magnetic update of steps 1 .. S - d + 1 and the electric update
+// of steps 1 .. S - d; on the right, column b + d (d = 1 .. S - 1) both updates of steps
+// 1 .. S - d. Each step updates only the columns of
+// its own window, which lie in the first block where the back moves and in the last where
+// the front does (group_fits, group_blocks). Before step s + 1 reaches column 1 (steps s
+// of columns 1 and 2 done) the mode's work between the steps is done. The lines of each
+// step that the wake integration reads are kept for it (wake_band): those of the columns
+// it updates, and of the columns the back of the window has left, as the last step that
+// updated them left them.
 template <class M> [[gnu::always_inline]] inline void sweepS_block(const sweep_t<M> &s, int t, int T) {
   constexpr int NC = M::NC;
   const int NR = s.NR, S = s.nst;
   const group_block_t g = group_block(s.J0, s.J1, s.cut, s.ncut, t, T, S);
   const int a = g.a, b = g.b;
-  float *const p = s.scr + static_cast<long>(NC) * (4 * S - 1) * NR * t;
+  float *const p = s.scr + static_cast<long>(NC) * group_slots(S) * NR * t;
   auto col = [&](int c) {
     const int n = group_slot(g, c);
     if (n < 0) return held(s, c);
@@ -293,18 +326,14 @@ template <class M> [[gnu::always_inline]] inline void sweepS_block(const sweep_t
   auto capture = [&](int st, int c, const swcol_t<NC> &x) {
     if (s.I0 < 1 || s.I1 > NR || s.I0 > s.I1) return;
     const long nb = s.I1 - s.I0 + 1, n = c - s.IZMWL;
-    for (int k = 0; k < NC; ++k) std::copy(x.x[k] + (s.I0 - 1), x.x[k] + s.I1, s.cap[st][k] + n * nb);
+    for (int q = st; q < S && (q == st || c < s.J0s[q]); ++q)
+      for (int k = 0; k < NC; ++k) std::copy(x.x[k] + (s.I0 - 1), x.x[k] + s.I1, s.cap[q][k] + n * nb);
   };
-  for (int c = a - S; c < b + S; ++c)
-    if (group_slot(g, c) >= 0) {
-      const swcol_t<NC> m = held(s, c), q = col(c);
-      for (int k = 0; k < NC; ++k) std::copy(m.x[k], m.x[k] + NR, q.x[k]);
-    }
   for (int j = g.first ? a - S : a; j <= b + S - 1; ++j)
     for (int st = 0; st < S; ++st) {
       const int c = j - st;
       bool ele;
-      if (!group_updates(g, c, st, ele)) continue;
+      if (c < s.J0s[st] || c > s.J1s[st] || !group_updates(g, c, st, ele)) continue;
       if (c == 1 && st >= 1 && s.push) {
         // The work between the steps writes shared state from inside the thread team: the
         // left delay lines, loccom and (dipole) the electric field of column 1 in place.
@@ -330,33 +359,24 @@ template <class M> [[gnu::always_inline]] inline void sweepS_block(const sweep_t
       // The next column after step st - 1, and the previous column after step st (before
       // block 0: a column outside the window, held as it is).
       swcol_t<NC> next, prev;
-      if (c < s.J1) next = col(c + 1);
+      if (c < s.J1s[st]) next = col(c + 1);
       if (ele && (c > a || g.first || c > s.IZMWL)) prev = col(c - 1);
       M::col(s, st, c, x, next, prev, ele);
       if (c >= a && c <= b) capture(st, c, x);
     }
 }
 
-// The private copies of the boundary columns of block t into place, by the thread of the
-// block once all blocks are swept.
+// The private copies of the boundary columns of block t of a single step into place, by
+// the thread of the block once all blocks are swept (a group sweeps in place).
 template <class M> void sweep_back(const sweep_t<M> &s, int t, int T) {
   constexpr int NC = M::NC, NE = M::NE;
   const int NR = s.NR;
   const col_block_t k = col_block(s.J0, s.J1, s.cut, s.ncut, t, T);
-  if (k.a > k.b) return;
+  if (k.a > k.b || s.nst > 1) return;
   auto put = [&](int j, const float *v, int k0, int k1) {
     const swcol_t<NC> m = held(s, j);
     for (int q = k0; q < k1; ++q, v += NR) std::copy(v, v + NR, m.x[q]);
   };
-  if (s.nst > 1) {
-    const group_block_t g = group_block(s.J0, s.J1, s.cut, s.ncut, t, T, s.nst);
-    const float *p = s.scr + static_cast<long>(NC) * (4 * s.nst - 1) * NR * t;
-    for (int c = g.a; c <= g.b; ++c) {
-      const int n = group_slot(g, c);
-      if (n >= 0) put(c, p + static_cast<long>(NC) * n * NR, 0, NC);
-    }
-    return;
-  }
   const float *ea = s.scr + 2L * NC * NR * t, *eb = ea + NE * NR, *hb = ea + 2 * NE * NR;
   if (k.pa) put(k.a, ea, 0, NE);
   if (k.pb) put(k.b, eb, 0, NE);
@@ -427,10 +447,11 @@ inline int sweep_team(long nodes, long ncol, long teamnodes, int maxt) {
   return T;
 }
 
-// The sweep of a step or a group of steps over its blocks, on tmax threads when par: each
-// thread sweeps its block, then puts its private end columns in place once all blocks
-// are swept, and adds its share of the group's wake integration (the lines the sweep left
-// are complete then); each block's time goes into the balance bal of the mode. A team of
+// The sweep of a step or a group of steps over its blocks, on tmax threads when par: for a
+// group each thread copies its halo and, once all have, sweeps its block in place; for one
+// step each thread sweeps its block and puts its private end columns in place once all
+// blocks are swept. Then each adds its share of the group's wake integration (the lines the
+// sweep left are complete then); each block's time goes into the balance bal of the mode. A team of
 // another size than asked for sweeps on its first thread alone (the cuts are for tmax
 // blocks).
 template <class M> void team_sweep(const sweep_t<M> &s, int level, bool par, int tmax, balance_t &bal) {
@@ -443,10 +464,19 @@ template <class M> void team_sweep(const sweep_t<M> &s, int level, bool par, int
     int T = omp_get_num_threads(), t = omp_get_thread_num();
     if (T != tmax) T = 1;
     if (t == 0) nt = T;
+    double th = 0.0; // the time of the halo copy
+    if (s.nst > 1) {
+      if (t < T) {
+        const double t0 = omp_get_wtime();
+        sweep_halo(s, t, T);
+        th = omp_get_wtime() - t0;
+      }
+#pragma omp barrier
+    }
     if (t < T) {
       const double t0 = omp_get_wtime();
       sweep(level, s, t, T);
-      bal.tau[t] = omp_get_wtime() - t0;
+      bal.tau[t] = th + (omp_get_wtime() - t0);
       if (par) balance_take(bal, s.J0, s.J1, s.cut, s.ncut, t, T);
     }
 #pragma omp barrier
@@ -494,22 +524,45 @@ template <field_mode M> int fld_steps(int NSTEP, int nmax) {
     s.f[k] = (c < 3 ? he_data.e[c + 1] : he_data.h[c - 2]).data();
   }
   s.nst = 1;
-  const long ncol = s.J1 - s.J0 + 1;
+  // The steps the windows allow, then as many of them as the blocks of their columns
+  // allow: the columns of the sweep, J0 .. J1, are those of all its steps' windows, and the
+  // team and the cuts follow them.
+  int S = std::min(s.J1 >= s.J0 ? group_fits(NSTEP, nmax) : 1, group_band_max(NR));
   const long teamnodes = stepping.TEAMNODES[M::MROT] > 0 ? stepping.TEAMNODES[M::MROT] : M::TEAMNODES;
-  const int tmax = sweep_team(ncol * NR, ncol, teamnodes, omp_get_max_threads());
-  const bool par = tmax > 1;
+  int tmax = 1;
   balance_t &bal = M::bal();
-  if (s.J1 >= s.J0) {
-    s.cut = balance_cuts(bal, s.J0, s.J1, par ? tmax : 1);
-    s.ncut = tmax;
+  for (;;) {
+    int JB, JF;
+    wndpair(NSTEP + S - 1, JB, JF);
+    s.J1 = S > 1 ? std::min(JF, lfrbk.IZMWR) : std::min(eline.JFRONT, lfrbk.IZMWR);
+    const long ncol = s.J1 - s.J0 + 1;
+    tmax = sweep_team(ncol * NR, ncol, teamnodes, omp_get_max_threads());
+    if (s.J1 >= s.J0) {
+      s.cut = balance_cuts(bal, s.J0, s.J1, tmax);
+      s.ncut = tmax;
+    }
+    const int S2 = group_size(S, s.J0, s.J1, s.cut, s.ncut, tmax);
+    if (S2 == S) break;
+    S = S2;
   }
-  const int S = std::min(group_size(NSTEP, nmax, s.J0, s.J1, s.cut, s.ncut, tmax), group_band_max(NR));
+  const bool par = tmax > 1;
+  // The window of each step; the later steps are opened now, before the sweep (their new
+  // front columns classified), since the steps of the group advance together.
+  s.J0s[0] = s.J0;
+  s.J1s[0] = std::min(eline.JFRONT, lfrbk.IZMWR);
   if (S > 1) {
-    group_lines(S, s.J0, s.J1); // the sweep puts in the columns it computes
-    s.nst = S;
-    s.push = eline.JBACK <= 1; // column 1 in the window of the first step
+    s.push = eline.JBACK <= 1; // column 1 in the window of every step
     s.rpush = eline.JFRONT >= latc.NZ - 1;
     s.rend = eline.JFRONT == latc.NZ;
+    group_open(NSTEP, S);
+    for (int n = 1; n < S; ++n) {
+      int JB, JF;
+      wndpair(NSTEP + n, JB, JF);
+      s.J0s[n] = std::max(JB, lfrbk.IZMWL);
+      s.J1s[n] = std::min(JF, lfrbk.IZMWR);
+    }
+    group_lines(S, s.J0s, s.J1s); // the sweep puts in the columns it computes
+    s.nst = S;
     s.I0 = wkline.I0; // the lines group_lines opened the slots for
     s.I1 = wkline.I1;
     for (int n = 0; n < S; ++n)
@@ -524,12 +577,12 @@ template <field_mode M> int fld_steps(int NSTEP, int nmax) {
     if (!wake_after) s.wake = &wake;
   }
   if (s.J1 >= s.J0) {
-    const std::size_t need = static_cast<std::size_t>(S > 1 ? M::NC * (4 * S - 1) : 2 * M::NC) * NR * tmax;
+    const std::size_t need = static_cast<std::size_t>(M::NC * (S > 1 ? group_slots(S) : 2)) * NR * tmax;
     if (sweep_scratch.size() < need) sweep_scratch.resize(need);
     s.scr = sweep_scratch.data();
     team_sweep(s, sweep_level(), par, tmax, bal);
   }
-  group_close(NSTEP, S);
+  step_close(); // the window of the last step becomes the previous one
   M::close(s, S);
   if (S > 1 && stepping.WAKE && wake_after) team_wake(wake, s, par, tmax);
   return S;

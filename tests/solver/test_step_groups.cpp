@@ -43,11 +43,11 @@ std::vector<float> run_of(const std::string &deck, int group) {
 
 } // namespace
 
-// Groups of two, three and four steps against single steps: with the moving back and
-// with column 1 held, with the straight-line and the TAVO integration (for the dipole),
-// a counter-rotating beam, a wake line inside the pipe and the Napoly contour (its legs
-// inside the pipes), on one thread and on teams
-// whose blocks are just wide enough. The cavity is 0.7 m long: with the whole mesh the
+// Groups of two and of GROUPMAX steps against single steps, across moves of the window:
+// with the moving back and with column 1 held, with the straight-line and the TAVO
+// integration (for the dipole), a counter-rotating beam, a wake line inside the pipe and
+// the Napoly contour (its legs inside the pipes), on one thread and on teams whose blocks
+// are just wide enough. The cavity is 0.7 m long: with the whole mesh the
 // window (51 radial lines) grows through the sizes that teams of two, three and more
 // threads step (sweep_team), so groups run on teams of several sizes; a longer cavity
 // only repeats those steps, each a wait of the team on a loaded machine.
@@ -77,6 +77,28 @@ TEST(StepGroups, GroupsGiveTheBitsOfSingleSteps) {
       const std::vector<float> one = run_of(d.deck, 1);
       for (int group : {2, GROUPMAX}) EXPECT_TRUE(same_state(one, run_of(d.deck, group))) << "groups of " << group;
     }
+}
+
+// Groups go on across the moves of the window: with MT = 3 the window moves every third
+// step, and the steps of a group of GROUPMAX open their windows before its sweep, at the
+// front while the bunch enters and at the back while the wake leaves. The bits of such
+// groups are those of single steps (GroupsGiveTheBitsOfSingleSteps); here, that they form.
+TEST(StepGroups, GroupsCrossMovesOfTheWindow) {
+  group_guard g;
+  omp_set_num_threads(1);
+  deck_setup(long_cavity("", 0, 3, 0.7));
+  int k = mp.KSTART, front = 0, back = 0;
+  while (k < wind.NT - 1) {
+    int JB0, JF0, JB1, JF1;
+    wndpair(k + 1, JB0, JF0);
+    const int n = mefld_steps(k + 1, std::min(GROUPMAX, wind.NT - 1 - k));
+    wndpair(k + n, JB1, JF1);
+    if (n == GROUPMAX && JF1 > JF0) ++front;
+    if (n == GROUPMAX && JB1 > JB0) ++back;
+    k += n;
+  }
+  EXPECT_GT(front, 10);
+  EXPECT_GT(back, 10);
 }
 
 // Blocks of a few columns, their boundaries on column 1 and on cut cells, in both modes;
