@@ -303,13 +303,12 @@ template <class M> void sweep_halo(const sweep_t<M> &s, int t, int T) {
 // the sweep (sweep_halo), bit for bit the neighbour's: on the left, column a - d
 // (d = 1 .. S) takes the magnetic update of steps 1 .. S - d + 1 and the electric update
 // of steps 1 .. S - d; on the right, column b + d (d = 1 .. S - 1) both updates of steps
-// 1 .. S - d. Each step updates only the columns of
-// its own window, which lie in the first block where the back moves and in the last where
-// the front does (group_fits, group_blocks). Before step s + 1 reaches column 1 (steps s
-// of columns 1 and 2 done) the mode's work between the steps is done. The lines of each
-// step that the wake integration reads are kept for it (wake_band): those of the columns
-// it updates, and of the columns the back of the window has left, as the last step that
-// updated them left them.
+// 1 .. S - d. Each step updates only the columns of its own window, whose ends move within
+// the first block (the back) and the last (the front) (group_fits, group_blocks). Before
+// step s + 1 reaches column 1 (steps s of columns 1 and 2 done) the mode's work between
+// the steps is done. The lines of each step that the wake integration reads are kept for
+// it (wake_band): those of the columns it updates, and of the columns the back of the
+// window has left, as the last step that updated them left them.
 template <class M> [[gnu::always_inline]] inline void sweepS_block(const sweep_t<M> &s, int t, int T) {
   constexpr int NC = M::NC;
   const int NR = s.NR, S = s.nst;
