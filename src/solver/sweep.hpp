@@ -478,7 +478,11 @@ template <class M> void team_sweep(const sweep_t<M> &s, int level, bool par, int
       bal.tau[t] = th + (omp_get_wtime() - t0);
       if (par) balance_take(bal, s.J0, s.J1, s.cut, s.ncut, t, T);
     }
+    // The write-back of a single step and the wake of a group wait for all blocks; a group
+    // without its wake here has nothing left but the join.
+    if (s.nst == 1 || s.wake) {
 #pragma omp barrier
+    }
     if (t < T) {
       sweep_back(s, t, T);
       if (s.wake) {
