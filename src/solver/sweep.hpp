@@ -115,9 +115,9 @@ concept field_mode = requires(M &m, const sweep_t<M> &s, const swcol_t<M::NC> &c
 // column 1 stays in every window or in none, and a moving front stays below NZ - 2, away
 // from the right open end.
 int group_fits(int NSTEP, int nmax);
-// Every block of the sweep of a group of S steps holds 2*S columns at least (the
-// neighbours' S end columns on each side are computed again from private copies of their
-// old values, and the block's own are read so by its neighbours), and 8*S for more than GROUPWIDE steps on several threads, so that the columns
+// Every block of the sweep of a group of S steps holds 2*S columns at least (each block
+// computes its neighbours' S end columns on either side again, from copies of their old
+// values), and 8*S for more than GROUPWIDE steps on several threads, so that the columns
 // computed twice, S*S per boundary, stay below an eighth of a block's work.
 inline constexpr int GROUPWIDE = 4;
 bool group_blocks(int J0, int J1, const int *cut, int ncut, int T, int S);
@@ -449,10 +449,10 @@ inline int sweep_team(long nodes, long ncol, long teamnodes, int maxt) {
 // The sweep of a step or a group of steps over its blocks, on tmax threads when par: for a
 // group each thread copies its halo and, once all have, sweeps its block in place; for one
 // step each thread sweeps its block and puts its private end columns in place once all
-// blocks are swept. Then each adds its share of the group's wake integration (the lines the
-// sweep left are complete then); each block's time goes into the balance bal of the mode. A team of
-// another size than asked for sweeps on its first thread alone (the cuts are for tmax
-// blocks).
+// blocks are swept. Then each adds its share of the group's wake integration (the lines
+// the sweep left are complete then); each block's time goes into the balance bal of the
+// mode. A team of another size than asked for sweeps on its first thread alone (the cuts
+// are for tmax blocks).
 template <class M> void team_sweep(const sweep_t<M> &s, int level, bool par, int tmax, balance_t &bal) {
   int nt = 1;
   double wake0 = 0.0; // the wake share of the first thread
