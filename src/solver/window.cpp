@@ -189,8 +189,11 @@ void celcol(int j) {
 void celall() {
   const long n = std::min({celc_data.kc.size(), flg_data.iflg.size(), flg_data.sj[1].size(),
                            flg_data.sj[2].size(), flg_data.sj[3].size()});
-  for (long m = 1; m <= n; ++m)
-    celc_data.kc(m) = celcode(flg_data.iflg(m), flg_data.sj[1](m), flg_data.sj[2](m), flg_data.sj[3](m));
+  unsigned char *k = celc_data.kc.data();
+  const float *f = flg_data.iflg.data(), *s1 = flg_data.sj[1].data(), *s2 = flg_data.sj[2].data(),
+              *s3 = flg_data.sj[3].data();
+#pragma omp parallel for schedule(static)
+  for (long m = 0; m < n; ++m) k[m] = celcode(f[m], s1[m], s2[m], s3[m]);
   celc_data.stale_all = true;
 }
 
@@ -209,6 +212,7 @@ void kc_runs_update() {
     c.run[static_cast<std::size_t>(col)] = {{m.P, d.P}, m.U};
   };
   if (c.stale_all) {
+#pragma omp parallel for schedule(static)
     for (long col = 0; col < ncol; ++col) take(col);
   } else {
     for (int col : c.stale)
