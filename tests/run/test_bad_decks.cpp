@@ -238,6 +238,12 @@ TEST(BadDecks, FieldsThatGrowWithoutBoundBeyondTheReportedWake) {
               " *** STOP *** MT =      1 LETS THE FIELDS GROW WITHOUT BOUND: AT TIME STEP        41 THE MAGNETIC "
               "FIELD IS  0.26548E+11 TIMES THAT OF THE WHOLE BUNCH IN ONE MESH STEP. RECOMMENDED MT =      3, DDZ/DDR "
               "IN THE BEAM PIPES =   2.0000    : NO MT IS STABLE AT THE OPEN ENDS, USE DDZ <= DDR.");
+  // Fields that overflowed between two checks: no size to print ("Infinity" or "NaN" on the
+  // report before).
+  expect_stop("blowup_not_finite_at_check.in",
+              " *** STOP *** MT =      1 LETS THE FIELDS GROW WITHOUT BOUND: AT TIME STEP        73 THE MAGNETIC "
+              "FIELD IS NOT FINITE. RECOMMENDED MT =      3, DDZ/DDR IN THE BEAM PIPES =   2.0000    : NO MT IS "
+              "STABLE AT THE OPEN ENDS, USE DDZ <= DDR.");
 }
 
 // On a mesh with DDZ = 2 DDR the extrapolation of the open ends lets the fields grow at

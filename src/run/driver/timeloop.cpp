@@ -78,11 +78,18 @@ static void check_growth(int nstep) {
   const bool grows = g > 1.0f && growth_prev > 0.0f && g > GROWTH_RATE * growth_prev;
   if (!(g <= GROWTH_LIMIT) || grows) {
     const bool ends = tstep.RATIOE > 1.0f;
-    rec(ndev.NOUT, "(1X,A,I7,A,I10,A,G13.5,A,I7,A,G13.5,A)", "*** STOP *** MT =", latc.MTE,
-        " LETS THE FIELDS GROW WITHOUT BOUND: AT TIME STEP", nstep, " THE MAGNETIC FIELD IS", g,
-        " TIMES THAT OF THE WHOLE BUNCH IN ONE MESH STEP. RECOMMENDED MT =", tstep.MTREC,
-        ", DDZ/DDR IN THE BEAM PIPES =", tstep.RATIOE,
-        ends ? ": NO MT IS STABLE AT THE OPEN ENDS, USE DDZ <= DDR." : ".");
+    const char *tail = ends ? ": NO MT IS STABLE AT THE OPEN ENDS, USE DDZ <= DDR." : ".";
+    // Fields that have overflowed between two checks give no size to print.
+    if (std::isfinite(g))
+      rec(ndev.NOUT, "(1X,A,I7,A,I10,A,G13.5,A,I7,A,G13.5,A)", "*** STOP *** MT =", latc.MTE,
+          " LETS THE FIELDS GROW WITHOUT BOUND: AT TIME STEP", nstep, " THE MAGNETIC FIELD IS", g,
+          " TIMES THAT OF THE WHOLE BUNCH IN ONE MESH STEP. RECOMMENDED MT =", tstep.MTREC,
+          ", DDZ/DDR IN THE BEAM PIPES =", tstep.RATIOE, tail);
+    else
+      rec(ndev.NOUT, "(1X,A,I7,A,I10,A,I7,A,G13.5,A)", "*** STOP *** MT =", latc.MTE,
+          " LETS THE FIELDS GROW WITHOUT BOUND: AT TIME STEP", nstep,
+          " THE MAGNETIC FIELD IS NOT FINITE. RECOMMENDED MT =", tstep.MTREC, ", DDZ/DDR IN THE BEAM PIPES =",
+          tstep.RATIOE, tail);
     zstop();
   }
   if (std::isfinite(g)) growth_prev = g;
