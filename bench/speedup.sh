@@ -5,7 +5,9 @@
 # a window of about 105 columns that moves along the whole pipe: the drive ring lies
 # inside the pipe, so no step is skipped). The pipe is 2 m long; a 20 m pipe repeats the
 # same steps ten times over (set LENGTH=20 to run that). Each figure is the wall time
-# of the whole process (set-up, time loop, results), the median of REPS runs (default 5).
+# of the whole process (set-up, time loop, results), the median of REPS runs (default 5),
+# and the speed-up of the least times too: on a machine shared with other work the least
+# time of a build is what its runs got when nothing else held the cores.
 # Then what the memory system gives: a STREAM-like triad on a working set of the pillbox
 # window's size at one and all threads, and its ratio, which bounds the speed-up of a
 # sweep that streams the window from memory.
@@ -51,6 +53,7 @@ wall() {
   echo "$t0 $t1" | awk '{ printf "%.3f\n", $2 - $1 }' >> "$4"
 }
 median() { sort -g "$1" | sed -n "$(( (REPS + 1) / 2 ))p"; }
+least() { sort -g "$1" | head -n 1; }
 
 # Median wall times of REPS runs of deck $2 with $1 threads: of ZELK into walls.txt, and,
 # with OLD set (another build), of OLD into olds.txt, the two runs taken in turn so that a
@@ -70,15 +73,20 @@ echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for deck in pillbox_speedup.in pipe_narrow.in; do
   median_walls 1 "$deck"
   one=$(median walls.txt)
-  [ -z "$OLD" ] || old1=$(median olds.txt)
+  one_l=$(least walls.txt)
+  [ -z "$OLD" ] || { old1=$(median olds.txt); old1_l=$(least olds.txt); }
   median_walls "$NTHR" "$deck"
   all=$(median walls.txt)
-  awk -v d="$deck" -v a="$one" -v b="$all" -v n="$NTHR" 'BEGIN {
-    printf "%s: 1 thread %.3f s, %d threads %.3f s, speed-up %.2f\n", d, a, n, b, a / b }'
+  all_l=$(least walls.txt)
+  # The median times and their speed-up; then the least times and theirs.
+  report() {
+    awk -v d="$1" -v a="$2" -v b="$3" -v al="$4" -v bl="$5" -v n="$NTHR" 'BEGIN {
+      printf "%s: 1 thread %.3f s, %d threads %.3f s, speed-up %.2f (least times %.3f s, %.3f s: %.2f)\n",
+             d, a, n, b, a / b, al, bl, al / bl }'
+  }
+  report "$deck" "$one" "$all" "$one_l" "$all_l"
   if [ -n "$OLD" ]; then
-    oldn=$(median olds.txt)
-    awk -v d="$deck" -v a="$old1" -v b="$oldn" -v n="$NTHR" 'BEGIN {
-      printf "%s, OLD: 1 thread %.3f s, %d threads %.3f s, speed-up %.2f\n", d, a, n, b, a / b }'
+    report "$deck, OLD" "$old1" "$(median olds.txt)" "$old1_l" "$(least olds.txt)"
   fi
 done
 
