@@ -134,7 +134,8 @@ bool group_blocks(int J0, int J1, const int *cut, int ncut, int T, int S) {
 int group_size(int S, int J0, int J1, const int *cut, int ncut, int T) {
   if (J1 < J0) return 1;
   // Near the right end the pushes between the steps read columns NZ - 2 and NZ - 1 in
-  // place: they must lie in the last block beyond its S private columns on the left.
+  // place: they must lie in the last block, beyond the S columns on its left that the
+  // block before it computes again.
   auto right_ok = [&](int S) {
     if (eline.JFRONT < latc.NZ - 1 || T < 1) return true;
     int a, b;
