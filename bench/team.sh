@@ -1,8 +1,9 @@
 #!/bin/sh
 # The size of the thread team of a narrow window, measured: the pipe of bench/pipe_narrow.in
 # (301 radial lines, 0.4 m long here) with wake lengths that give windows of about 11 to
-# 300 columns (3,000 to 90,000 nodes), in both modes, on all threads, the team sized by
-# each of a range of TEAMNODES (T threads step a window of T*T*TEAMNODES nodes or more;
+# 300 columns (work 4,000 to 120,000: each column 301 open lines and 100 for itself), in
+# both modes, on all threads, the team sized by each of a range of TEAMNODES (T threads
+# step a window of work T*T*TEAMNODES or more;
 # "1 thread" never forms a team). Each figure is the wall time of the sweeps of the run in
 # seconds, the least of REPS runs (default 3). The TEAMNODES of a mode in
 # src/solver/modes.hpp is the column that is least over the row sums of that mode.
@@ -25,7 +26,7 @@ for mrot in 0 1; do
   for ubt in 0.0005 0.0015 0.003 0.005 0.008 0.012 0.02 0.03; do
     sed -e "s/UBT=0.01/UBT=$ubt/" -e "s/MROT=0/MROT=$mrot/" -e "s/ 2\.0\$/ 0.4/" \
         "$ROOT/bench/pipe_narrow.in" > team.in
-    printf "  UBT %-7s %7d nodes" "$ubt" "$(awk -v u="$ubt" 'BEGIN { print (int(u / 0.0001) + 5) * 301 }')"
+    printf "  UBT %-7s %7d work " "$ubt" "$(awk -v u="$ubt" 'BEGIN { print (int(u / 0.0001) + 5) * 401 }')"
     for t in $SCALES; do
       best=
       i=0

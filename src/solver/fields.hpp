@@ -158,6 +158,14 @@ inline constexpr unsigned KC_PLAIN1 = KC_PLAIN0 | 1u << KC_EPHI;
 struct colrun_t {
   int P[2], U;
 };
+// The work of one step of a column in a sweep, in line updates: its lines up to the last
+// open one, U (the metal above it is not swept), and COLWORK more for what a column costs
+// whatever its height (its runs and pointers, the source of the bunch, the lines at its
+// ends that take the general update). On one thread a step of a column of the pillbox's
+// 5 mm pipe (40 open lines) takes about 78 ns, one of its 0.1 m cavity (800 lines) about
+// 0.52 ns per line more: COLWORK is the first over the second's rate per line, rounded.
+inline constexpr int COLWORK = 100;
+inline long col_work(const colrun_t &r) { return static_cast<long>(r.U) + COLWORK; }
 struct celc_data_t {
   arr1<unsigned char> kc;
   std::vector<colrun_t> run;

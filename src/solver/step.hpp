@@ -165,10 +165,13 @@ struct vecisa_t { int LEVEL = -1; };
 extern vecisa_t vecisa;
 int vecisa_widest();
 // Division of a sweep's columns J0 .. J1 among T threads (balance, one per mode, 0 the
-// monopole): cuts of blocks of equal measured time, from the time per column of the steps
-// before (cost, by column, < 0 where not measured) and the time of each block in the step
-// (tau). block_cols gives block t, columns a .. b: from cut when it holds ncut = T blocks,
-// else in equal parts. Every division gives the same values.
+// monopole): cuts of blocks of equal measured time, from the time per unit of work of each
+// column in the steps before (cost, by column, < 0 where not measured; the work of a
+// column is col_work of its runs) and the time of each block in the step (tau).
+// block_cols gives block t, columns a .. b: from cut when it holds ncut = T blocks, else in
+// equal parts. Every division gives the same values. The runs are those of the stored
+// window (run[j - IZMWL] for column j).
+struct colrun_t;
 struct balance_t {
   std::vector<double> cost, tau;
   std::vector<int> cut;
@@ -176,12 +179,15 @@ struct balance_t {
 extern balance_t balance[2];
 void block_cols(int J0, int J1, const int *cut, int ncut, int t, int T, int &a, int &b);
 // Cuts for the step (nullptr: equal parts); tau sized for T.
-const int *balance_cuts(balance_t &bal, int J0, int J1, int T);
+const int *balance_cuts(balance_t &bal, int J0, int J1, int T, const colrun_t *run, int IZMWL);
 // Room in the costs per column for columns up to J1 (before a sweep of them).
 void balance_room(balance_t &bal, int J1);
 // The time tau[t] of block t of the step's T blocks into the costs of its columns (by the
 // thread of the block: each writes only its own columns).
-void balance_take(balance_t &bal, int J0, int J1, const int *cut, int ncut, int t, int T);
+void balance_take(balance_t &bal, int J0, int J1, const int *cut, int ncut, int t, int T, const colrun_t *run,
+                  int IZMWL);
+// The work of the sweep of columns J0 .. J1 of one step (the sum of col_work).
+long window_work(const colrun_t *run, int IZMWL, int J0, int J1);
 void hefld(int NSTEP); // dipole (MROT = 1)
 // Parts of the dipole step: the left open end with the beam's own dipole field (pushes
 // the left delay lines), the right open end (column NZ), the coefficients and column 1 of

@@ -20,12 +20,14 @@ int vecisa_widest() {
   return 1;
 }
 
-// Blocks of equal time rather than equal size. The columns do not all cost the same: where
-// the field is tiny (ahead of the bunch's wave front, in the tail of its distribution) the
-// arithmetic on subnormal numbers is several times slower, and the block that holds them
-// holds up the step. The time of each block in a step gives a cost per column (smoothed
-// over the steps); the next step's cuts divide the summed cost equally. Every division of
-// the window gives the same values, so this changes only the time. One record per mode.
+// Blocks of equal time rather than equal size. The columns do not all cost the same: a
+// column in a beam pipe has a few open lines and one in a cavity many (col_work), and
+// where the field is tiny (ahead of the bunch's wave front, in the tail of its
+// distribution) the arithmetic on subnormal numbers is several times slower, so that the
+// block that holds them holds up the step. The time of each block in a step, spread over
+// its columns by their work, gives a time per unit of work of each column (smoothed over
+// the steps); the next step's cuts divide the summed time equally. Every division of the
+// window gives the same values, so this changes only the time. One record per mode.
 balance_t balance[2];
 
 void block_cols(int J0, int J1, const int *cut, int ncut, int t, int T, int &a, int &b) {
@@ -39,11 +41,18 @@ void block_cols(int J0, int J1, const int *cut, int ncut, int t, int T, int &a, 
   }
 }
 
-const int *balance_cuts(balance_t &bal, int J0, int J1, int T) {
+long window_work(const colrun_t *run, int IZMWL, int J0, int J1) {
+  long w = 0;
+  for (int j = J0; j <= J1; ++j) w += col_work(run[j - IZMWL]);
+  return w;
+}
+
+const int *balance_cuts(balance_t &bal, int J0, int J1, int T, const colrun_t *run, int IZMWL) {
   if (static_cast<int>(bal.tau.size()) < T) bal.tau.resize(T);
   if (T < 2 || J1 - J0 + 1 < T) return nullptr;
   if (static_cast<int>(bal.cost.size()) < J1 + 2) bal.cost.resize(J1 + 2, -1.0);
-  // Columns not measured take the cost of the nearest measured one before or after them.
+  // Columns not measured take the time per unit of work of the nearest measured one
+  // before or after them.
   double last = -1.0;
   for (int j = J0; j <= J1; ++j)
     if (bal.cost[j] >= 0.0) {
@@ -55,7 +64,7 @@ const int *balance_cuts(balance_t &bal, int J0, int J1, int T) {
   for (int j = J0; j <= J1; ++j) {
     if (bal.cost[j] < 0.0) bal.cost[j] = last;
     last = bal.cost[j];
-    tot += last;
+    tot += last * col_work(run[j - IZMWL]);
   }
   if (!(tot > 0.0)) return nullptr;
   bal.cut.assign(T + 1, J0);
@@ -63,7 +72,7 @@ const int *balance_cuts(balance_t &bal, int J0, int J1, int T) {
   double sum = 0.0;
   int t = 1;
   for (int j = J0; j <= J1 && t < T; ++j) {
-    sum += bal.cost[j];
+    sum += bal.cost[j] * col_work(run[j - IZMWL]);
     while (t < T && sum >= tot * t / T) bal.cut[t++] = j + 1;
   }
   for (; t < T; ++t) bal.cut[t] = J1 + 1;
@@ -77,12 +86,13 @@ void balance_room(balance_t &bal, int J1) {
   if (static_cast<int>(bal.cost.size()) < J1 + 2) bal.cost.resize(J1 + 2, -1.0);
 }
 
-void balance_take(balance_t &bal, int J0, int J1, const int *cut, int ncut, int t, int T) {
+void balance_take(balance_t &bal, int J0, int J1, const int *cut, int ncut, int t, int T, const colrun_t *run,
+                  int IZMWL) {
   if (T < 2) return;
   int a, b;
   block_cols(J0, J1, cut, ncut, t, T, a, b);
   if (a > b) return;
-  const double d = bal.tau[t] / (b - a + 1);
+  const double d = bal.tau[t] / static_cast<double>(window_work(run, IZMWL, a, b));
   for (int j = a; j <= b; ++j) bal.cost[j] = bal.cost[j] < 0.0 ? d : 0.875 * bal.cost[j] + 0.125 * d;
 }
 

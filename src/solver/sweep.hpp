@@ -7,8 +7,8 @@
 //   NC, NE        the components of a column, its NE electric ones first;
 //   COMP[NC]      which field component each is (0 .. 5: Er, Ephi, Ez, Hr, Hphi, Hz);
 //   MROT          the mode;
-//   TEAMNODES     the scale of the team size: T threads step a window of T*T*TEAMNODES
-//                 nodes or more (sweep_team);
+//   TEAMNODES     the scale of the team size: T threads step a window whose work is
+//                 T*T*TEAMNODES line updates or more (sweep_team, window_work);
 //   coefficients  the mode's per-line coefficients, once per run;
 //   push_left     the push of the left delay lines at the opening of a step while column 1
 //                 was in the previous window;
@@ -434,12 +434,12 @@ template <class M> void team_wake(const wkgroup_t &w, const sweep_t<M> &s, bool 
   if (steptime.ON) steptime.WAKE += omp_get_wtime() - t0;
 }
 
-// The threads that step a window of nodes nodes in ncol columns, at most maxt: as many as
-// pay off. Each thread's share of the work falls as 1/T, while what a team costs grows
-// with T: its start and join, and at each boundary between blocks the private copies and
-// the columns computed twice. The time is least near T = sqrt(nodes/teamnodes), so T
-// threads take a window of T*T*teamnodes nodes or more; teamnodes is measured for each
-// mode (bench/team.sh). The values do not depend on T.
+// The threads that step a window of ncol columns whose work is nodes (window_work, in
+// line updates), at most maxt: as many as pay off. Each thread's share of the work falls
+// as 1/T, while what a team costs grows with T: its start and join, and at each boundary
+// between blocks the private copies and the columns computed twice. The time is least
+// near T = sqrt(nodes/teamnodes), so T threads take a window of T*T*teamnodes or more;
+// teamnodes is measured for each mode (bench/team.sh). The values do not depend on T.
 inline int sweep_team(long nodes, long ncol, long teamnodes, int maxt) {
   int T = 1;
   while (T < maxt && T < ncol && static_cast<long>(T + 1) * (T + 1) * teamnodes <= nodes) ++T;
@@ -476,7 +476,7 @@ template <class M> void team_sweep(const sweep_t<M> &s, int level, bool par, int
       const double t0 = omp_get_wtime();
       sweep(level, s, t, T);
       bal.tau[t] = th + (omp_get_wtime() - t0);
-      if (par) balance_take(bal, s.J0, s.J1, s.cut, s.ncut, t, T);
+      if (par) balance_take(bal, s.J0, s.J1, s.cut, s.ncut, t, T, s.run, s.IZMWL);
     }
     // The write-back of a single step and the wake of a group wait for all blocks; a group
     // without its wake here has nothing left but the join.
@@ -539,9 +539,9 @@ template <field_mode M> int fld_steps(int NSTEP, int nmax) {
     wndpair(NSTEP + S - 1, JB, JF);
     s.J1 = S > 1 ? std::min(JF, lfrbk.IZMWR) : std::min(eline.JFRONT, lfrbk.IZMWR);
     const long ncol = s.J1 - s.J0 + 1;
-    tmax = sweep_team(ncol * NR, ncol, teamnodes, omp_get_max_threads());
+    tmax = sweep_team(window_work(s.run, s.IZMWL, s.J0, s.J1), ncol, teamnodes, omp_get_max_threads());
     if (s.J1 >= s.J0) {
-      s.cut = balance_cuts(bal, s.J0, s.J1, tmax);
+      s.cut = balance_cuts(bal, s.J0, s.J1, tmax, s.run, s.IZMWL);
       s.ncut = tmax;
     }
     const int S2 = group_size(S, s.J0, s.J1, s.cut, s.ncut, tmax);

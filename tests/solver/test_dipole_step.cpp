@@ -99,7 +99,8 @@ TEST(DipoleStep, OneAndEightThreadsGiveTheSameBits) {
       omp_set_num_threads(t == 0 ? 1 : 8);
       run_loop(r.deck);
       const long ncol = eline.JFRONT - eline.JBACK + 1;
-      EXPECT_EQ(sweep_team(latc.NR * ncol, ncol, dip_t::TEAMNODES, 8) > 1, r.big) << r.what;
+      const long work = window_work(celc_data.run.data(), lfrbk.IZMWL, eline.JBACK, eline.JFRONT);
+      EXPECT_EQ(sweep_team(work, ncol, dip_t::TEAMNODES, 8) > 1, r.big) << r.what;
       got[t] = solver_state();
     }
     EXPECT_GT(maxabs(wzwy_data.wz, mp.NW), 0.0f) << r.what;

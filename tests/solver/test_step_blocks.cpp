@@ -119,13 +119,17 @@ TEST(StepBlocks, VectorWidthsGiveTheBitsOfTheBaselineCode) {
 
 // Cuts of blocks of equal cost: ordered, one column at least in each block, a column that
 // costs more than all others together a block of its own, equal parts when no cost is
-// measured.
+// measured; the cost of a column is its time per unit of work times its work, so tall
+// columns (many open lines) take narrower blocks; and the time of a block goes to its
+// columns by their work.
 TEST(StepBlocks, CutsOfEqualCost) {
+  // Stored window from column 2: columns 2 .. 50, all with 100 open lines.
+  std::vector<colrun_t> run(49, colrun_t{{1, 1}, 100});
   balance_t b;
-  EXPECT_EQ(balance_cuts(b, 3, 40, 4), nullptr) << "nothing measured";
-  b.cost.assign(50, 1.0);
+  EXPECT_EQ(balance_cuts(b, 3, 40, 4, run.data(), 2), nullptr) << "nothing measured";
+  b.cost.assign(52, 1.0);
   b.cost[10] = 1000.0;
-  const int *c = balance_cuts(b, 3, 40, 4);
+  const int *c = balance_cuts(b, 3, 40, 4, run.data(), 2);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c[0], 3);
   EXPECT_EQ(c[4], 41);
@@ -134,9 +138,28 @@ TEST(StepBlocks, CutsOfEqualCost) {
   for (int t = 0; t < 4; ++t) own = own || (c[t] == 10 && c[t + 1] == 11);
   EXPECT_TRUE(own) << "column 10 not a block of its own";
   // As many blocks as columns.
-  c = balance_cuts(b, 3, 6, 4);
+  c = balance_cuts(b, 3, 6, 4, run.data(), 2);
   ASSERT_NE(c, nullptr);
   for (int t = 0; t <= 4; ++t) EXPECT_EQ(c[t], 3 + t);
+  // Equal rates, columns 21 .. 40 of nine times the work of columns 1 .. 20: two blocks
+  // are cut where the work up to the cut first reaches half the total, among the tall
+  // columns.
+  std::vector<colrun_t> two(40, colrun_t{{1, 1}, 100});
+  for (int j = 21; j <= 40; ++j) two[j - 1].U = 1800 - COLWORK;
+  b.cost.assign(42, 1.0);
+  c = balance_cuts(b, 1, 40, 2, two.data(), 1);
+  ASSERT_NE(c, nullptr);
+  const long total = window_work(two.data(), 1, 1, 40);
+  EXPECT_GE(window_work(two.data(), 1, 1, c[1] - 1), total / 2);
+  EXPECT_LT(window_work(two.data(), 1, 1, c[1] - 2), total / 2);
+  EXPECT_GT(c[1], 21) << "the cut must lie among the tall columns";
+  // A block's time spread by work: every column of the block gets the same rate.
+  b.cost.assign(42, -1.0);
+  b.tau.assign(2, 0.0);
+  b.tau[0] = 1.0;
+  balance_take(b, 1, 40, c, 2, 0, 2, two.data(), 1);
+  for (int j = 2; j < c[1]; ++j) EXPECT_DOUBLE_EQ(b.cost[j], b.cost[1]) << "column " << j;
+  EXPECT_DOUBLE_EQ(b.cost[1] * static_cast<double>(window_work(two.data(), 1, 1, c[1] - 1)), 1.0);
 }
 
 // Strongly unequal blocks that move from step to step (the costs made steep to the left

@@ -182,14 +182,18 @@ TEST(StepReference, CellCodesAndThreadsGiveThePlainFormulas) {
           jmpbm(k, mp.KX, mp.NW, wkfld_held());
         }
       } else {
-        long widest = 0;
+        long widest = 0, work = 0;
         for (int k = mp.KSTART; k <= wind.NT - 1; ++k) {
           mefld(k + 1);
           jmpbm(k, mp.KX, mp.NW, wkfld_held());
-          widest = std::max(widest, static_cast<long>(eline.JFRONT - eline.JBACK + 1));
+          const long w = window_work(celc_data.run.data(), lfrbk.IZMWL, eline.JBACK, eline.JFRONT);
+          if (w > work) {
+            work = w;
+            widest = eline.JFRONT - eline.JBACK + 1;
+          }
         }
-        EXPECT_EQ(sweep_team(latc.NR * widest, widest, mono_t::TEAMNODES, 8) > 1, r.big)
-            << r.what << ": widest window " << widest << " columns";
+        EXPECT_EQ(sweep_team(work, widest, mono_t::TEAMNODES, 8) > 1, r.big)
+            << r.what << ": largest window " << widest << " columns, " << work << " line updates";
         // The coefficients of mefld are the quotients of their definition.
         const refcoef c = ref_coefficients();
         EXPECT_EQ(tstep.FACE, c.FACE);
