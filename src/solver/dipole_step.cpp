@@ -535,9 +535,10 @@ typedef float v8u __attribute__((vector_size(32), aligned(4), may_alias));
 
 // Column j of step NSTEP + st (heff8 for the column): its magnetic update from its
 // electric field and the Er, Ephi of the next column, then its electric update and ring
-// source from its new magnetic field and the new Hr, Hphi of the column before it.
+// source from its new magnetic field and the new Hr, Hphi of the column before it; the
+// parts the sweep asks for.
 inline void dip_t::col(const sw &s, int st, int j, const col_t &c, const col_t &next, const col_t &prev,
-                       bool electric) {
+                       col_part part) {
   const dip_t &m = s.m;
   const int NR = s.NR;
   const unsigned char *kc = s.kc + static_cast<long>(j - s.IZMWL) * NR;
@@ -548,8 +549,8 @@ inline void dip_t::col(const sw &s, int st, int j, const col_t &c, const col_t &
   // Both updates of the column: its plain lines in one pass where the column takes both,
   // the magnetic update of the others, then their electric update.
   const int J0 = s.J0s[st], J1 = s.J1s[st]; // the window of the step
-  const bool both = electric && j < J1 && j > J0 && NR >= 2;
-  if (j < J1) {
+  const bool both = part == COL_HE && j < J1 && j > J0 && NR >= 2;
+  if (j < J1 && (part & COL_H)) {
     hcol_axis(NR, m.FACH, Er, Ep, Ez, rx, Hr, Hp, Hz, m.cx1);
     if (both)
       hecold(std::min(u.P, NR - 1), m.FACH, m.FACE, Er, Ep, Ez, rx, px, Hr, Hp, Hz, rl, pl, m.cx1, m.cx2,
@@ -558,7 +559,7 @@ inline void dip_t::col(const sw &s, int st, int j, const col_t &c, const col_t &
       hcol_plain(NR, m.FACH, u, Er, Ep, Ez, rx, px, Hr, Hp, Hz, m.cx1, m.cx2, m.cx3, m.cx5, m.cx6);
     hcol_rest(NR, m.FACH, kc, u, Er, Ep, Ez, rx, px, Hr, Hp, Hz, m.cx1, m.cx2, m.cx3, m.cx5, m.cx6);
   }
-  if (electric && j > J0) {
+  if ((part & COL_E) && j > J0) {
     ecol_axis(m.FACE, kc, Er, Ep, Hr, Hp, Hz, rl, pl, m.dx2);
     if (!both) ecol_plain(m.FACE, u, Er, Ep, Ez, Hr, Hp, Hz, rl, pl, m.dx2, m.dx3, m.dx4, m.dx5, m.dx6);
     // After the fused update the plain lines below the top one are done.

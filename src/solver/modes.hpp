@@ -32,7 +32,7 @@ struct mono_t {
   static balance_t &bal() { return balance[MROT]; }
   static void open(int NSTEP, mono_t &m);
   [[gnu::always_inline]] static inline void col(const sw &s, int st, int j, const col_t &c, const col_t &next,
-                                                const col_t &prev, bool electric);
+                                                const col_t &prev, col_part part);
   // Between two steps of a group: the left delay lines take the push of the later step.
   static void between(const sw &s, int st) { push_left(s.NSTEP + st); }
   // Right open end of a later step of a group: Hphi of column NZ.
@@ -67,7 +67,7 @@ struct dip_t {
   static balance_t &bal() { return balance[MROT]; }
   static void open(int NSTEP, dip_t &m);
   [[gnu::always_inline]] static inline void col(const sw &s, int st, int j, const col_t &c, const col_t &next,
-                                                const col_t &prev, bool electric);
+                                                const col_t &prev, col_part part);
   // Between two steps of a group, once the earlier step has given columns 1 and 2:
   // column 1 takes the earlier step's electric update (heff7) and the left delay lines
   // the later step's push.

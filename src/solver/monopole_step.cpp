@@ -131,17 +131,18 @@ void col1_update(const mono_t::sw &s, int K, const unsigned char *k, float *r, f
 
 // Column j of step NSTEP + st, the head of the bunch in column K + 1: its magnetic update
 // (Hphi from its Er, Ez and the Er of the next column), then its electric update with the
-// beam source from its new Hphi and the new Hphi of the column before it.
+// beam source from its new Hphi and the new Hphi of the column before it; the parts the
+// sweep asks for.
 inline void mono_t::col(const sw &s, int st, int j, const col_t &c, const col_t &next, const col_t &prev,
-                        bool electric) {
+                        col_part part) {
   const mono_t &m = s.m;
   const int NR = s.NR;
   const int K = m.Ks[st];
   const unsigned char *kc = s.kc + static_cast<long>(j - s.IZMWL) * NR;
   const runs_t u = runs(s.run[j - s.IZMWL]);
   float *const r = c.x[0], *const z = c.x[1], *const h = c.x[2];
-  if (j < s.J1s[st]) hcol(NR, m.FACH, kc, u, r, next.x[0], z, h, m.ex1);
-  if (!electric) return;
+  if (j < s.J1s[st] && (part & COL_H)) hcol(NR, m.FACH, kc, u, r, next.x[0], z, h, m.ex1);
+  if (!(part & COL_E)) return;
   const float *hl = prev.x[2];
   if (j == 1 && m.col1) {
     col1_update(s, K, kc, r, z, h);

@@ -132,11 +132,10 @@ int group_fits(int NSTEP, int nmax) {
 }
 
 bool group_blocks(int J0, int J1, const int *cut, int ncut, int T, int S) {
-  const int need = S > GROUPWIDE && T > 1 ? 8 * S : 2 * S;
   for (int t = 0; t < T; ++t) {
     int a, b;
     block_cols(J0, J1, cut, ncut, t, T, a, b);
-    if (b - a + 1 < need) return false;
+    if (b - a + 1 < 2 * S) return false;
   }
   return true;
 }
@@ -144,8 +143,8 @@ bool group_blocks(int J0, int J1, const int *cut, int ncut, int T, int S) {
 int group_size(int S, int J0, int J1, const int *cut, int ncut, int T) {
   if (J1 < J0) return 1;
   // Near the right end the pushes between the steps read columns NZ - 2 and NZ - 1 in
-  // place: they must lie in the last block, beyond the S columns on its left that the
-  // block before it computes again.
+  // place: the last block must update them in its first pass, beyond the updates of the
+  // S columns on its left that the boundary's second pass does.
   auto right_ok = [&](int S) {
     if (eline.JFRONT < latc.NZ - 1 || T < 1) return true;
     int a, b;

@@ -1,7 +1,8 @@
 // The sweep of the field step over the columns of its window, for either mode: the
 // division of the columns among the threads in blocks, the private copies of the columns
-// at block edges that keep the values independent of the division, the sweep of a group of
-// steps in one pass over memory, the balance of the blocks and the choice of the
+// at block edges of a single step and the second pass over the block boundaries of a group
+// that keep the values independent of the division, the sweep of a group of steps in one
+// pass over memory, the balance of the blocks and the choice of the
 // instruction set, and the bookkeeping of a group of steps and of its wake lines. A mode
 // is described by a small record M (the concept field_mode states it):
 //   NC, NE        the components of a column, its NE electric ones first;
@@ -15,10 +16,11 @@
 //   runs          the plain and metal lines of a column, from its runs in celc_data;
 //   bal           the balance of the blocks of the mode's sweeps;
 //   open          opening of the step (window, open ends) and M's factors and coefficients;
-//   col           both updates of one column of one step of the group (its magnetic update
-//                 from its own and the next column's electric field, its electric update
-//                 and beam source from its own and the previous column's new magnetic
-//                 field), on columns held in memory or in private copies;
+//   col           the updates of one column of one step of the group that the sweep asks
+//                 for (col_part): its magnetic update from its own and the next column's
+//                 electric field, its electric update and beam source from its own and
+//                 the previous column's new magnetic field, or both in turn; on columns
+//                 held in memory or in private copies;
 //   between       what is done between two steps of a group before the later one reaches
 //                 column 1 (the push of the left delay lines); COL1_LATE when it updates
 //                 column 1 of the earlier step, whose wake line is then taken again. It
@@ -46,6 +48,9 @@
 template <int NC> struct swcol_t {
   float *x[NC] = {};
 };
+// The updates of one column of one step that a sweep asks of the mode's col: the magnetic
+// update, the electric update (the magnetic one done before), or both in turn.
+enum col_part : unsigned { COL_H = 1u, COL_E = 2u, COL_HE = 3u };
 
 // What one sweep of a step or a group of steps reads.
 template <class M> struct sweep_t {
@@ -59,7 +64,7 @@ template <class M> struct sweep_t {
   const unsigned char *kc; // cell codes, NR per column from IZMWL
   const colrun_t *run;     // runs of the codes, one per column from IZMWL
   float *f[M::NC];         // the components, NR per column from IZMWL
-  float *scr; // per thread 2*NC*NR floats, NC*2*nst*NR for a group of steps
+  float *scr; // per thread 2*NC*NR floats for the private columns of a single step
   const int *cut; // block t is columns cut[t] .. cut[t + 1] - 1 for ncut blocks, or none
   int ncut;
   // A group of nst steps NSTEP .. NSTEP + nst - 1 in one sweep (nst = 1: one step):
@@ -87,7 +92,7 @@ inline qtable_t qtable() { return {wzwy_data.qkst.data(), std::min<long>(qkar.NQ
 
 // What the sweep requires of a mode record M.
 template <class M>
-concept field_mode = requires(M &m, const sweep_t<M> &s, const swcol_t<M::NC> &c, int n, bool e,
+concept field_mode = requires(M &m, const sweep_t<M> &s, const swcol_t<M::NC> &c, int n, col_part e,
                               const colrun_t &r) {
   requires M::NE >= 1 && M::NE < M::NC;
   { M::COMP[0] } -> std::convertible_to<int>;
@@ -115,11 +120,8 @@ concept field_mode = requires(M &m, const sweep_t<M> &s, const swcol_t<M::NC> &c
 // column 1 stays in every window or in none, and a moving front stays below NZ - 2, away
 // from the right open end.
 int group_fits(int NSTEP, int nmax);
-// Every block of the sweep of a group of S steps holds 2*S columns at least (each block
-// computes its neighbours' S end columns on either side again, from copies of their old
-// values), and 8*S for more than GROUPWIDE steps on several threads, so that the columns
-// computed twice, S*S per boundary, stay below an eighth of a block's work.
-inline constexpr int GROUPWIDE = 4;
+// Every block of the sweep of a group of S steps holds 2*S columns at least, so that the
+// updates left at its two boundaries (group_part1, sweepS_seams) do not meet.
 bool group_blocks(int J0, int J1, const int *cut, int ncut, int T, int S);
 // The size of a group of at most S steps for the sweep of columns J0 .. J1 in the blocks
 // given by cut on T threads (after the opening of its first step): less until
@@ -182,11 +184,8 @@ inline col_block_t col_block(int J0, int J1, const int *cut, int ncut, int t, in
   k.pb = t < T - 1 && k.b > k.a;
   return k;
 }
-// The block of thread t of T in the sweep of a group of S steps (columns a .. b), with a
-// block on its left (first) or on its right (last), whose end columns next to it are a
-// halo computed again from private copies: the left halo a - d (d = 1 .. S) in slot d - 1,
-// the right halo b + d (d = 1 .. S - 1) in S + d - 1, and in slot 2*S - 1 the electric
-// field of column b + S that the magnetic update of b + S - 1 reads: 2*S slots.
+// The block of thread t of T in the sweep of a group of S steps, columns a .. b, with a
+// block on its left (first) or on its right (last).
 struct group_block_t {
   int a, b, S;
   bool first, last;
@@ -199,30 +198,21 @@ inline group_block_t group_block(int J0, int J1, const int *cut, int ncut, int t
   g.last = t < T - 1;
   return g;
 }
-// Slot of column c, or -1 where the sweep works on it in place (or does not hold it).
-inline int group_slot(const group_block_t &g, int c) {
-  const int S = g.S;
-  if (c < g.a) return g.first && c >= g.a - S ? g.a - c - 1 : -1;
-  if (c > g.b) return g.last && c <= g.b + S ? S + c - g.b - 1 : -1;
-  return -1;
-}
-inline int group_slots(int S) { return 2 * S; }
-// Whether step st (0 .. S - 1) of the group updates column c, and (ele) whether its
-// electric field too: every step updates the block's columns; the left halo a - d takes
-// the magnetic update of steps 0 .. S - d and the electric one of steps 0 .. S - d - 1,
-// the right halo b + d both of steps 0 .. S - 1 - d.
-inline bool group_updates(const group_block_t &g, int c, int st, bool &ele) {
-  const int S = g.S;
-  ele = true;
-  if (c < g.a) {
-    const int d = g.a - c;
-    if (!g.first || d > S || st > S - d) return false;
-    ele = st <= S - d - 1;
-  } else if (c > g.b) {
-    const int d = c - g.b;
-    if (!g.last || d > S - 1 || st > S - 1 - d) return false;
-  }
-  return true;
+// The updates of column c in step st (0 .. S - 1) that the first pass of a group's sweep
+// does in block g, none (0) where a value from the neighbour's block is not yet there.
+// Next to a block on its right, the magnetic update of column b in step st reads the
+// electric field of b + 1 after step st - 1, which that block gives only once its own left
+// column has the new magnetic field of b: step st updates the columns up to b - st. Next
+// to a block on its left, the electric update of column a reads the new magnetic field of
+// a - 1: step st updates the magnetic field of columns a + st on and the electric field of
+// a + st + 1 on. What is left at each boundary, a triangle of S*S updates, is done once
+// all blocks are through (sweepS_seams). Nothing is computed twice, and every value read
+// across a boundary in the first pass is one that the other block does not write in it:
+// the electric field of b + 1 as it was before the group.
+inline unsigned group_part1(const group_block_t &g, int c, int st) {
+  if (c < g.a || c > g.b || (g.last && c > g.b - st)) return 0;
+  if (g.first && c <= g.a + st) return c == g.a + st ? unsigned{COL_H} : 0u;
+  return COL_HE;
 }
 
 // Column j held in memory.
@@ -266,103 +256,97 @@ template <class M> [[gnu::always_inline]] inline void sweep_block(const sweep_t<
   if (a > s.IZMWL) prev = held(s, a - 1);
   if (first) {
     to_private(NR, hl, prev, NE, NC);
-    M::col(s, 0, a - 1, prev, held(s, a), swcol_t<NC>{}, false);
+    M::col(s, 0, a - 1, prev, held(s, a), swcol_t<NC>{}, COL_H);
   }
   for (int j = a; j <= b; ++j) {
     swcol_t<NC> c = held(s, j), next;
     if (j < s.J1) next = held(s, j + 1); // the next column, read before it is updated
     if (j == b && last) to_private(NR, hb, c, NE, NC);
     if ((j == a && k.pa) || (j == b && k.pb)) to_private(NR, j == a ? ea : eb, c, 0, NE);
-    M::col(s, 0, j, c, next, prev, true);
+    M::col(s, 0, j, c, next, prev, COL_HE);
     prev = c;
   }
 }
 
-// The halo of block t of T in the sweep of a group: the neighbours' end columns it
-// computes again, copied from memory into its private slots before any block is swept
-// (a barrier follows), so that each block then sweeps its own columns in place.
-template <class M> void sweep_halo(const sweep_t<M> &s, int t, int T) {
-  constexpr int NC = M::NC;
-  const int NR = s.NR, S = s.nst;
-  const group_block_t g = group_block(s.J0, s.J1, s.cut, s.ncut, t, T, S);
-  if (g.a > g.b) return;
-  float *const p = s.scr + static_cast<long>(NC) * group_slots(S) * NR * t;
-  for (int c = g.a - S; c <= g.b + S; ++c) {
-    const int n = group_slot(g, c);
-    if (n < 0) continue;
-    const swcol_t<NC> m = held(s, c);
-    for (int k = 0; k < NC; ++k) std::copy(m.x[k], m.x[k] + NR, p + (static_cast<long>(NC) * n + k) * NR);
-  }
+// The lines of column c after step st kept for the wake integration of the group (wake_band),
+// and for each later step whose back has left the column, as this step left it.
+template <class M> [[gnu::always_inline]] inline void group_capture(const sweep_t<M> &s, int st, int c,
+                                                                   const swcol_t<M::NC> &x) {
+  if (s.I0 < 1 || s.I1 > s.NR || s.I0 > s.I1) return;
+  const long nb = s.I1 - s.I0 + 1, n = c - s.IZMWL;
+  for (int q = st; q < s.nst && (q == st || c < s.J0s[q]); ++q)
+    for (int k = 0; k < M::NC; ++k) std::copy(x.x[k] + (s.I0 - 1), x.x[k] + s.I1, s.cap[q][k] + n * nb);
 }
 
-// A group of S steps in one sweep of a block of at least 2*S columns a .. b: step s + 1
+// The updates part of column c in step st of a group, in place: the column, the next one
+// for the magnetic update, the one before for the electric update (before the stored
+// window: none); the lines for the wake once the column has both.
+template <class M> [[gnu::always_inline]] inline void group_col(const sweep_t<M> &s, int st, int c, unsigned part) {
+  const swcol_t<M::NC> x = held(s, c);
+  swcol_t<M::NC> next, prev;
+  if (c < s.J1s[st]) next = held(s, c + 1);
+  if ((part & COL_E) && c > s.IZMWL) prev = held(s, c - 1);
+  M::col(s, st, c, x, next, prev, static_cast<col_part>(part));
+  if (part & COL_E) group_capture(s, st, c, x);
+}
+
+// The first pass of a group of S steps over the block of thread t, in place: step s + 1
 // follows step s one column behind, so that it reads the fields step s left in a column
-// and its neighbours while they are still in cache. Every value read across a block
-// boundary is the old one: the block sweeps its own columns in place, and what it needs
-// of its neighbours is computed here a second time from their old values, copied before
-// the sweep (sweep_halo), bit for bit the neighbour's: on the left, column a - d
-// (d = 1 .. S) takes the magnetic update of steps 1 .. S - d + 1 and the electric update
-// of steps 1 .. S - d; on the right, column b + d (d = 1 .. S - 1) both updates of steps
-// 1 .. S - d. Each step updates only the columns of its own window, whose ends move within
-// the first block (the back) and the last (the front) (group_fits, group_blocks). Before
-// step s + 1 reaches column 1 (steps s of columns 1 and 2 done) the mode's work between
-// the steps is done. The lines of each step that the wake integration reads are kept for
-// it (wake_band): those of the columns it updates, and of the columns the back of the
-// window has left, as the last step that updated them left them.
+// and its neighbours while they are still in cache. Next to another block each step stops
+// short of the boundary by the updates whose inputs that block has not yet given
+// (group_part1); sweepS_seams does them once all blocks are through. Each step updates
+// only the columns of its own window, whose ends move within the first block (the back)
+// and the last (the front) (group_fits, group_blocks). Before step s + 1 reaches column 1
+// (steps s of columns 1 and 2 done) the mode's work between the steps is done.
 template <class M> [[gnu::always_inline]] inline void sweepS_block(const sweep_t<M> &s, int t, int T) {
-  constexpr int NC = M::NC;
-  const int NR = s.NR, S = s.nst;
+  const int S = s.nst;
   const group_block_t g = group_block(s.J0, s.J1, s.cut, s.ncut, t, T, S);
   const int a = g.a, b = g.b;
-  float *const p = s.scr + static_cast<long>(NC) * group_slots(S) * NR * t;
-  auto col = [&](int c) {
-    const int n = group_slot(g, c);
-    if (n < 0) return held(s, c);
-    swcol_t<NC> x;
-    for (int k = 0; k < NC; ++k) x.x[k] = p + (static_cast<long>(NC) * n + k) * NR;
-    return x;
-  };
-  auto capture = [&](int st, int c, const swcol_t<NC> &x) {
-    if (s.I0 < 1 || s.I1 > NR || s.I0 > s.I1) return;
-    const long nb = s.I1 - s.I0 + 1, n = c - s.IZMWL;
-    for (int q = st; q < S && (q == st || c < s.J0s[q]); ++q)
-      for (int k = 0; k < NC; ++k) std::copy(x.x[k] + (s.I0 - 1), x.x[k] + s.I1, s.cap[q][k] + n * nb);
-  };
-  for (int j = g.first ? a - S : a; j <= b + S - 1; ++j)
+  for (int j = a; j <= b + S - 1; ++j)
     for (int st = 0; st < S; ++st) {
       const int c = j - st;
-      bool ele;
-      if (c < s.J0s[st] || c > s.J1s[st] || !group_updates(g, c, st, ele)) continue;
+      if (c < s.J0s[st] || c > s.J1s[st]) continue;
+      const unsigned part = group_part1(g, c, st);
+      if (!part) continue;
       if (c == 1 && st >= 1 && s.push) {
         // The work between the steps writes shared state from inside the thread team: the
         // left delay lines, loccom and (dipole) the electric field of column 1 in place.
-        // That is safe because column 1 lies in place in block 0: with column 1 in the
-        // window the stored window starts there (group_fits), so column 1 is J0, the first
-        // column of block 0, which has no block on its left and so no private copy of it;
-        // every other block starts 2*S columns on at least (group_blocks), so its halo
-        // never reaches column 1; and nothing else of the sweep reads the left delay lines.
-        assert(t == 0 && s.J0 == 1 && s.IZMWL == 1 && group_slot(g, 1) < 0 && a + S - 1 <= b);
+        // That is safe because column 1 is the first column of block 0: with column 1 in
+        // the window the stored window starts there (group_fits), so column 1 is J0; every
+        // other block starts 2*S columns on at least (group_blocks), so the updates left at
+        // the boundaries never reach column 1; and nothing else of the sweep reads the left
+        // delay lines.
+        assert(t == 0 && s.J0 == 1 && s.IZMWL == 1 && a == 1 && a + 2 * S - 1 <= b);
         M::between(s, st);
-        if (M::COL1_LATE) capture(st - 1, 1, col(1));
+        if (M::COL1_LATE) group_capture(s, st - 1, 1, held(s, 1));
       }
       // The right delay lines take columns NZ - 1 and NZ - 2 as the earlier step left
       // them (its column NZ - 1 is done, this step's NZ - 2 not yet). The right open end
       // of this step follows the earlier step's column NZ, which reads the magnetic field
       // there, and precedes the push of the next step, which moves the delay lines it
       // reads; this step's column NZ - 1 does not read it. Both are done by the thread of
-      // the last block, which holds columns NZ - 2 .. NZ in place (group_size), and
+      // the last block, which updates columns NZ - 2 .. NZ in this pass (group_size), and
       // nothing else of the sweep reads the right delay lines or column NZ's magnetic field.
       if (st >= 1 && s.rend && c == latc.NZ - 1) M::right(s);
       if (st >= 1 && s.rpush && c == latc.NZ - 2) push_right();
-      const swcol_t<NC> x = col(c);
-      // The next column after step st - 1, and the previous column after step st (before
-      // block 0: a column outside the window, held as it is).
-      swcol_t<NC> next, prev;
-      if (c < s.J1s[st]) next = col(c + 1);
-      if (ele && (c > a || g.first || c > s.IZMWL)) prev = col(c - 1);
-      M::col(s, st, c, x, next, prev, ele);
-      if (c >= a && c <= b) capture(st, c, x);
+      group_col(s, st, c, part);
     }
+}
+
+// The second pass of a group over the boundary between the block of thread t and the next
+// one (columns b and b + 1), once every block is through its first pass: the updates the
+// first pass left there, step by step, the columns of each step in order. In step st both
+// updates of columns b - st + 1 .. b + st, whose inputs the blocks on either side gave
+// in the first pass or this pass gave in step st - 1 and before it, and the electric
+// update of column b + st + 1, whose magnetic update the next block did. The boundaries'
+// triangles lie 2*S columns apart at least and do not meet (group_blocks).
+template <class M> [[gnu::always_inline]] inline void sweepS_seams(const sweep_t<M> &s, int t, int T) {
+  const int S = s.nst;
+  const group_block_t g = group_block(s.J0, s.J1, s.cut, s.ncut, t, T, S);
+  if (!g.last || g.a > g.b) return;
+  for (int st = 0; st < S; ++st)
+    for (int c = g.b - st + 1; c <= g.b + st + 1; ++c)
+      if (c >= s.J0s[st] && c <= s.J1s[st]) group_col(s, st, c, c <= g.b + st ? COL_HE : COL_E);
 }
 
 // The private copies of the boundary columns of block t of a single step into place, by
@@ -390,14 +374,16 @@ template <class M> void wake_share(const wkgroup_t &w, const sweep_t<M> &s, int 
   wake_block(w, a, a1, t == 0, t == T - 1);
 }
 
-// The sweep of block t: a group of steps or one step. Compiled for each instruction set
+// The sweep of block t: a group of steps (its first pass, or with seams its second) or one
+// step. Compiled for each instruction set
 // below; the AVX-512 version works on 8 floats per instruction as AVX2 does: the columns
 // start at every alignment, and a 64-byte load at an address that is not a multiple of 64
 // reads two cache lines; measured on the bench deck, 16 floats per instruction ran 10 to
 // 25 % slower.
-template <class M> [[gnu::always_inline]] inline void sweep_any(const sweep_t<M> &s, int t, int T) {
-  if (s.nst > 1) sweepS_block(s, t, T);
-  else sweep_block(s, t, T);
+template <class M> [[gnu::always_inline]] inline void sweep_any(const sweep_t<M> &s, int t, int T, bool seams) {
+  if (s.nst == 1) sweep_block(s, t, T);
+  else if (seams) sweepS_seams(s, t, T);
+  else sweepS_block(s, t, T);
 }
 
 // The sweep of block t of T compiled for the instruction sets of the processor: AVX-512
@@ -406,20 +392,22 @@ template <class M> [[gnu::always_inline]] inline void sweep_any(const sweep_t<M>
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define ZELK_WIDE_SWEEP 1
 template <class M>
-[[gnu::target("arch=x86-64-v4,prefer-vector-width=256")]] void sweep_v4(const sweep_t<M> &s, int t, int T) {
-  sweep_any(s, t, T);
+[[gnu::target("arch=x86-64-v4,prefer-vector-width=256")]] void sweep_v4(const sweep_t<M> &s, int t, int T,
+                                                                        bool seams) {
+  sweep_any(s, t, T, seams);
 }
-template <class M> [[gnu::target("arch=x86-64-v3")]] void sweep_v3(const sweep_t<M> &s, int t, int T) {
-  sweep_any(s, t, T);
+template <class M>
+[[gnu::target("arch=x86-64-v3")]] void sweep_v3(const sweep_t<M> &s, int t, int T, bool seams) {
+  sweep_any(s, t, T, seams);
 }
 #endif
-template <class M> void sweep_v1(const sweep_t<M> &s, int t, int T) { sweep_any(s, t, T); }
-template <class M> void sweep(int level, const sweep_t<M> &s, int t, int T) {
+template <class M> void sweep_v1(const sweep_t<M> &s, int t, int T, bool seams) { sweep_any(s, t, T, seams); }
+template <class M> void sweep(int level, const sweep_t<M> &s, int t, int T, bool seams = false) {
 #ifdef ZELK_WIDE_SWEEP
-  if (level >= 4) return sweep_v4(s, t, T);
-  if (level >= 3) return sweep_v3(s, t, T);
+  if (level >= 4) return sweep_v4(s, t, T, seams);
+  if (level >= 3) return sweep_v3(s, t, T, seams);
 #endif
-  sweep_v1(s, t, T);
+  sweep_v1(s, t, T, seams);
 }
 
 // The wake integration of a group w after its sweep s, on the same blocks.
@@ -436,8 +424,9 @@ template <class M> void team_wake(const wkgroup_t &w, const sweep_t<M> &s, bool 
 
 // The threads that step a window of ncol columns whose work is nodes (window_work, in
 // line updates), at most maxt: as many as pay off. Each thread's share of the work falls
-// as 1/T, while what a team costs grows with T: its start and join, and at each boundary
-// between blocks the private copies and the columns computed twice. The time is least
+// as 1/T, while what a team costs grows with T: its start and join, the wait between the
+// two passes of a group, and at each boundary between blocks the private copies of a
+// single step or the second pass of a group. The time is least
 // near T = sqrt(nodes/teamnodes), so T threads take a window of T*T*teamnodes or more;
 // teamnodes is measured for each mode (bench/team.sh). The values do not depend on T.
 inline int sweep_team(long nodes, long ncol, long teamnodes, int maxt) {
@@ -447,12 +436,12 @@ inline int sweep_team(long nodes, long ncol, long teamnodes, int maxt) {
 }
 
 // The sweep of a step or a group of steps over its blocks, on tmax threads when par: for a
-// group each thread copies its halo and, once all have, sweeps its block in place; for one
-// step each thread sweeps its block and puts its private end columns in place once all
-// blocks are swept. Then each adds its share of the group's wake integration (the lines
-// the sweep left are complete then); each block's time goes into the balance bal of the
-// mode. A team of another size than asked for sweeps on its first thread alone (the cuts
-// are for tmax blocks).
+// group each thread sweeps its block in place and, once all have, the boundary on its
+// right; for one step each thread sweeps its block and puts its private end columns in
+// place once all blocks are swept. Then each adds its share of the group's wake
+// integration (the lines the sweep left are complete then); each block's time goes into
+// the balance bal of the mode. A team of another size than asked for sweeps on its first
+// thread alone (the cuts are for tmax blocks).
 template <class M> void team_sweep(const sweep_t<M> &s, int level, bool par, int tmax, balance_t &bal) {
   int nt = 1;
   double wake0 = 0.0; // the wake share of the first thread
@@ -463,19 +452,22 @@ template <class M> void team_sweep(const sweep_t<M> &s, int level, bool par, int
     int T = omp_get_num_threads(), t = omp_get_thread_num();
     if (T != tmax) T = 1;
     if (t == 0) nt = T;
-    double th = 0.0; // the time of the halo copy
-    if (s.nst > 1) {
-      if (t < T) {
-        const double t0 = omp_get_wtime();
-        sweep_halo(s, t, T);
-        th = omp_get_wtime() - t0;
-      }
-#pragma omp barrier
-    }
+    double th = 0.0; // the time of the block's sweep
     if (t < T) {
       const double t0 = omp_get_wtime();
       sweep(level, s, t, T);
-      bal.tau[t] = th + (omp_get_wtime() - t0);
+      th = omp_get_wtime() - t0;
+    }
+    if (s.nst > 1 && T > 1) {
+#pragma omp barrier
+      if (t < T) {
+        const double t0 = omp_get_wtime();
+        sweep(level, s, t, T, true);
+        th += omp_get_wtime() - t0;
+      }
+    }
+    if (t < T) {
+      bal.tau[t] = th;
       if (par) balance_take(bal, s.J0, s.J1, s.cut, s.ncut, t, T, s.run, s.IZMWL);
     }
     // The write-back of a single step and the wake of a group wait for all blocks; a group
@@ -580,7 +572,7 @@ template <field_mode M> int fld_steps(int NSTEP, int nmax) {
     if (!wake_after) s.wake = &wake;
   }
   if (s.J1 >= s.J0) {
-    const std::size_t need = static_cast<std::size_t>(M::NC * (S > 1 ? group_slots(S) : 2)) * NR * tmax;
+    const std::size_t need = S > 1 ? 0 : static_cast<std::size_t>(2 * M::NC) * NR * tmax;
     if (sweep_scratch.size() < need) sweep_scratch.resize(need);
     s.scr = sweep_scratch.data();
     team_sweep(s, sweep_level(), par, tmax, bal);
