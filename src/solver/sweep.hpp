@@ -274,8 +274,14 @@ template <class M> [[gnu::always_inline]] inline void group_capture(const sweep_
                                                                    const swcol_t<M::NC> &x) {
   if (s.I0 < 1 || s.I1 > s.NR || s.I0 > s.I1) return;
   const long nb = s.I1 - s.I0 + 1, n = c - s.IZMWL;
+  // The straight wake line keeps one line: a store, not a call of the library's copy.
   for (int q = st; q < s.nst && (q == st || c < s.J0s[q]); ++q)
-    for (int k = 0; k < M::NC; ++k) std::copy(x.x[k] + (s.I0 - 1), x.x[k] + s.I1, s.cap[q][k] + n * nb);
+    for (int k = 0; k < M::NC; ++k) {
+      const float *v = x.x[k] + (s.I0 - 1);
+      float *to = s.cap[q][k] + n * nb;
+      if (nb == 1) *to = *v;
+      else std::copy(v, v + nb, to);
+    }
 }
 
 // The updates part of column c in step st of a group, in place: the column, the next one
