@@ -258,9 +258,9 @@ struct wkgroup_t {
   wkfld_t L[GROUPMAX]; // the lines of the steps in wkline
 };
 void wake_group_open(int KSTEP, int S, int &KX, int &KY, int NW, bool tavo, wkgroup_t &w);
-// The share of the thread of the sweep block that starts at column c0, the next block at
-// column c1 (first: the first block, last: the last): the witnesses fed by the columns of
-// its block in the group's first step, and those beyond the window at either end.
+// The share of the thread whose part of the sweep's columns starts at column c0, the next
+// part at column c1 (first: the first part, last: the last): the witnesses fed by the
+// columns of its part in the group's first step, and those beyond the window at either end.
 void wake_block(const wkgroup_t &w, int c0, int c1, bool first, bool last);
 void napl1(int KSTEP, int &KX, int NW, const wkfld_t &L);
 void napl2(int KSTEP, int &KX, int NW, const wkfld_t &L);

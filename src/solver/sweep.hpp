@@ -372,11 +372,16 @@ template <class M> void sweep_back(const sweep_t<M> &s, int t, int T) {
   if (t < T - 1) put(k.b, hb, NE, NC);
 }
 
-// The share of the wake integration of group w of the thread of block t of T.
+// The share of thread t of T in the wake integration of group w: the witnesses that the
+// t-th of T equal parts of the sweep's columns feed. Each witness takes one column per
+// step whatever the column's height, so the parts are equal in columns, not cut as the
+// blocks of the sweep are (by the work of the field update, small in a beam pipe); the
+// lines of every column are complete once the sweep is, and each witness is summed by
+// one thread in the order of the steps, whatever the division.
 template <class M> void wake_share(const wkgroup_t &w, const sweep_t<M> &s, int t, int T) {
   int a, b, a1 = s.J1 + 1, b1;
-  block_cols(s.J0, s.J1, s.cut, s.ncut, t, T, a, b);
-  if (t < T - 1) block_cols(s.J0, s.J1, s.cut, s.ncut, t + 1, T, a1, b1);
+  block_cols(s.J0, s.J1, nullptr, 0, t, T, a, b);
+  if (t < T - 1) block_cols(s.J0, s.J1, nullptr, 0, t + 1, T, a1, b1);
   wake_block(w, a, a1, t == 0, t == T - 1);
 }
 
