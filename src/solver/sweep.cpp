@@ -5,9 +5,27 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 std::vector<float> sweep_scratch;
+
+namespace {
+std::unique_ptr<sweep_mark_t[]> marks;
+int nmarks = 0;
+long ngroups = 0;
+} // namespace
+
+sweep_mark_t *sweep_marks(int n) {
+  // New marks are 0, below every group's number.
+  if (n > nmarks) {
+    marks = std::make_unique<sweep_mark_t[]>(static_cast<std::size_t>(n));
+    nmarks = n;
+  }
+  return marks.get();
+}
+
+long sweep_group_next() { return ++ngroups; }
 
 vecisa_t vecisa;
 

@@ -34,6 +34,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <concepts>
 #include <vector>
@@ -43,6 +44,14 @@
 #include "run/teamwait.hpp"
 #include "solver/fields.hpp"
 #include "solver/step.hpp"
+
+// The mark a thread of a group's sweep sets once its first pass has left the columns next
+// to the block on its left (the group's number), which that block's thread waits for
+// before it does what the first passes left at their boundary (sweepS_seams). One cache
+// line each, so that a thread's mark and its neighbour's do not share one.
+struct alignas(64) sweep_mark_t {
+  std::atomic<long> group{0};
+};
 
 // One column of a sweep: its NC components, in place or in a private copy.
 template <int NC> struct swcol_t {
@@ -78,6 +87,8 @@ template <class M> struct sweep_t {
   bool rpush, rend;
   float *cap[GROUPMAX][M::NC];
   const wkgroup_t *wake; // the group's wake integration, or none
+  sweep_mark_t *mark;    // one per thread of the team (a group on several threads)
+  long group;            // the number of this sweep among the run's groups, from 1
   M m; // the mode's factors and coefficients
 };
 
@@ -167,6 +178,10 @@ template <field_mode M> void step_open(int NSTEP) {
 
 // Private boundary columns of the blocks (either mode).
 extern std::vector<float> sweep_scratch;
+// The marks of the threads of a group's sweep, n at least (kept from sweep to sweep), and
+// the number of the next group.
+sweep_mark_t *sweep_marks(int n);
+long sweep_group_next();
 // The instruction set of the sweeps (vecisa.LEVEL, the widest at the first call).
 int sweep_level();
 
@@ -308,7 +323,11 @@ template <class M> [[gnu::always_inline]] inline void sweepS_block(const sweep_t
   const int S = s.nst;
   const group_block_t g = group_block(s.J0, s.J1, s.cut, s.ncut, t, T, S);
   const int a = g.a, b = g.b;
-  for (int j = a; j <= b + S - 1; ++j)
+  for (int j = a; j <= b + S - 1; ++j) {
+    // Once the updates of diagonal a + 2*S - 1 are done, nothing of this pass reads or
+    // writes columns a .. a + S - 1 again, where the thread on the left then does the
+    // updates left at the boundary (sweepS_seams).
+    if (g.first && j == a + 2 * S) s.mark[t].group.store(s.group, std::memory_order_release);
     for (int st = 0; st < S; ++st) {
       const int c = j - st;
       if (c < s.J0s[st] || c > s.J1s[st]) continue;
@@ -337,15 +356,17 @@ template <class M> [[gnu::always_inline]] inline void sweepS_block(const sweep_t
       if (st >= 1 && s.rpush && c == latc.NZ - 2) push_right();
       group_col(s, st, c, part);
     }
+  }
 }
 
 // The second pass of a group over the boundary between the block of thread t and the next
-// one (columns b and b + 1), once every block is through its first pass: the updates the
-// first pass left there, step by step, the columns of each step in order. In step st both
-// updates of columns b - st + 1 .. b + st, whose inputs the blocks on either side gave
-// in the first pass or this pass gave in step st - 1 and before it, and the electric
-// update of column b + st + 1, whose magnetic update the next block did. The boundaries'
-// triangles lie 2*S columns apart at least and do not meet (group_blocks).
+// one (columns b and b + 1), once both first passes are through the columns next to it
+// (the thread's own, and the next thread's mark): the updates the first passes left
+// there, step by step, the columns of each step in order. In step st both updates of
+// columns b - st + 1 .. b + st, whose inputs the blocks on either side gave in the first
+// pass or this pass gave in step st - 1 and before it, and the electric update of column
+// b + st + 1, whose magnetic update the next block did. The boundaries' triangles lie
+// 2*S columns apart at least and do not meet (group_blocks).
 template <class M> [[gnu::always_inline]] inline void sweepS_seams(const sweep_t<M> &s, int t, int T) {
   const int S = s.nst;
   const group_block_t g = group_block(s.J0, s.J1, s.cut, s.ncut, t, T, S);
@@ -433,11 +454,18 @@ template <class M> void team_wake(const wkgroup_t &w, const sweep_t<M> &s, bool 
   if (steptime.ON) steptime.WAKE += omp_get_wtime() - t0;
 }
 
+// A pause in the wait for another thread's mark: the processor's spin-wait hint.
+inline void sweep_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 // The threads that step a window of ncol columns whose work is nodes (window_work, in
 // line updates), at most maxt: as many as pay off. Each thread's share of the work falls
-// as 1/T, while what a team costs grows with T: its start and join, the wait between the
-// two passes of a group, and at each boundary between blocks the private copies of a
-// single step or the second pass of a group. The time is least
+// as 1/T, while what a team costs grows with T: its start and join, and at each boundary
+// between blocks the private copies of a single step or the second pass of a group. The
+// time is least
 // near T = sqrt(nodes/teamnodes), so T threads take a window of T*T*teamnodes or more;
 // teamnodes is measured for each mode (bench/team.sh). The values do not depend on T.
 inline int sweep_team(long nodes, long ncol, long teamnodes, int maxt) {
@@ -447,9 +475,11 @@ inline int sweep_team(long nodes, long ncol, long teamnodes, int maxt) {
 }
 
 // The sweep of a step or a group of steps over its blocks, on tmax threads when par: for a
-// group each thread sweeps its block in place and, once all have, the boundary on its
-// right; for one step each thread sweeps its block and puts its private end columns in
-// place once all blocks are swept. Then each adds its share of the group's wake
+// group each thread sweeps its block in place and then the boundary on its right, once the
+// next thread's first pass is through the columns next to it (a wait on that thread
+// alone: the threads do not wait for the slowest between the passes); for one step each
+// thread sweeps its block and puts its private end columns in place once all blocks are
+// swept. Then each adds its share of the group's wake
 // integration (the lines the sweep left are complete then); each block's time goes into
 // the balance bal of the mode. A team of another size than asked for sweeps on its first
 // thread alone (the cuts are for tmax blocks).
@@ -469,13 +499,12 @@ template <class M> void team_sweep(const sweep_t<M> &s, int level, bool par, int
       sweep(level, s, t, T);
       th = omp_get_wtime() - t0;
     }
-    if (s.nst > 1 && T > 1) {
-#pragma omp barrier
-      if (t < T) {
-        const double t0 = omp_get_wtime();
-        sweep(level, s, t, T, true);
-        th += omp_get_wtime() - t0;
-      }
+    if (s.nst > 1 && t < T - 1) {
+      const std::atomic<long> &next = s.mark[t + 1].group;
+      while (next.load(std::memory_order_acquire) != s.group) sweep_pause();
+      const double t0 = omp_get_wtime();
+      sweep(level, s, t, T, true);
+      th += omp_get_wtime() - t0;
     }
     if (t < T) {
       bal.tau[t] = th;
@@ -586,6 +615,8 @@ template <field_mode M> int fld_steps(int NSTEP, int nmax) {
     const std::size_t need = S > 1 ? 0 : static_cast<std::size_t>(2 * M::NC) * NR * tmax;
     if (sweep_scratch.size() < need) sweep_scratch.resize(need);
     s.scr = sweep_scratch.data();
+    s.mark = sweep_marks(tmax);
+    s.group = sweep_group_next();
     team_sweep(s, sweep_level(), par, tmax, bal);
   }
   step_close(); // the window of the last step becomes the previous one
