@@ -357,6 +357,9 @@ template <class M> [[gnu::always_inline]] inline void sweepS_block(const sweep_t
       group_col(s, st, c, part);
     }
   }
+  // Set in the loop for every block group_blocks allows (2*S columns and more); here too,
+  // so that the thread on the left cannot wait for ever.
+  if (g.first) s.mark[t].group.store(s.group, std::memory_order_release);
 }
 
 // The second pass of a group over the boundary between the block of thread t and the next
