@@ -311,6 +311,51 @@ template <class M> [[gnu::always_inline]] inline void group_col(const sweep_t<M>
   if (part & COL_E) group_capture(s, st, c, x);
 }
 
+// The updates of diagonal j of the first pass of a group in block g of thread t: step st
+// on column j - st, for every step. Only the first 2*S diagonals of a block hold magnetic
+// updates alone (at its left boundary); the others (HOT) take both updates wherever they
+// take any, and are compiled without the other case, whose code would crowd the
+// registers of the line loops.
+template <bool HOT, class M>
+[[gnu::always_inline]] inline void sweepS_diagonal(const sweep_t<M> &s, const group_block_t &g, int t, int j) {
+  const int S = s.nst, b = g.b;
+  [[maybe_unused]] const int a = g.a;
+  for (int st = 0; st < S; ++st) {
+    const int c = j - st;
+    if (c < s.J0s[st] || c > s.J1s[st]) continue;
+    // On the hot diagonals c > a + st: only the right boundary stops a step short.
+    const unsigned part = HOT ? (c <= b - (g.last ? st : 0) ? unsigned{COL_HE} : 0u) : group_part1(g, c, st);
+    if (!part) continue;
+    if (c == 1 && st >= 1 && s.push) {
+      // The work between the steps writes shared state from inside the thread team: the
+      // left delay lines, loccom and (dipole) the electric field of column 1 in place.
+      // That is safe because column 1 is the first column of block 0: with column 1 in
+      // the window the stored window starts there (group_fits), so column 1 is J0; every
+      // other block starts 2*S columns on at least (group_blocks), so the updates left at
+      // the boundaries never reach column 1; and nothing else of the sweep reads the left
+      // delay lines.
+      assert(t == 0 && s.J0 == 1 && s.IZMWL == 1 && a == 1 && a + 2 * S - 1 <= b);
+      M::between(s, st);
+      if (M::COL1_LATE) group_capture(s, st - 1, 1, held(s, 1));
+    }
+    // The right delay lines take columns NZ - 1 and NZ - 2 as the earlier step left
+    // them (its column NZ - 1 is done, this step's NZ - 2 not yet). The right open end
+    // of this step follows the earlier step's column NZ, which reads the magnetic field
+    // there, and precedes the push of the next step, which moves the delay lines it
+    // reads; this step's column NZ - 1 does not read it. Both are done by the thread of
+    // the last block, which updates columns NZ - 2 .. NZ in this pass (group_size), and
+    // nothing else of the sweep reads the right delay lines or column NZ's magnetic field.
+    if (st >= 1 && s.rend && c == latc.NZ - 1) M::right(s);
+    if (st >= 1 && s.rpush && c == latc.NZ - 2) push_right();
+    if constexpr (HOT) {
+      assert(part == COL_HE);
+      group_col(s, st, c, COL_HE);
+    } else {
+      group_col(s, st, c, part);
+    }
+  }
+}
+
 // The first pass of a group of S steps over the block of thread t, in place: step s + 1
 // follows step s one column behind, so that it reads the fields step s left in a column
 // and its neighbours while they are still in cache. Next to another block each step stops
@@ -323,43 +368,13 @@ template <class M> [[gnu::always_inline]] inline void sweepS_block(const sweep_t
   const int S = s.nst;
   const group_block_t g = group_block(s.J0, s.J1, s.cut, s.ncut, t, T, S);
   const int a = g.a, b = g.b;
-  for (int j = a; j <= b + S - 1; ++j) {
-    // Once the updates of diagonal a + 2*S - 1 are done, nothing of this pass reads or
-    // writes columns a .. a + S - 1 again, where the thread on the left then does the
-    // updates left at the boundary (sweepS_seams).
-    if (g.first && j == a + 2 * S) s.mark[t].group.store(s.group, std::memory_order_release);
-    for (int st = 0; st < S; ++st) {
-      const int c = j - st;
-      if (c < s.J0s[st] || c > s.J1s[st]) continue;
-      const unsigned part = group_part1(g, c, st);
-      if (!part) continue;
-      if (c == 1 && st >= 1 && s.push) {
-        // The work between the steps writes shared state from inside the thread team: the
-        // left delay lines, loccom and (dipole) the electric field of column 1 in place.
-        // That is safe because column 1 is the first column of block 0: with column 1 in
-        // the window the stored window starts there (group_fits), so column 1 is J0; every
-        // other block starts 2*S columns on at least (group_blocks), so the updates left at
-        // the boundaries never reach column 1; and nothing else of the sweep reads the left
-        // delay lines.
-        assert(t == 0 && s.J0 == 1 && s.IZMWL == 1 && a == 1 && a + 2 * S - 1 <= b);
-        M::between(s, st);
-        if (M::COL1_LATE) group_capture(s, st - 1, 1, held(s, 1));
-      }
-      // The right delay lines take columns NZ - 1 and NZ - 2 as the earlier step left
-      // them (its column NZ - 1 is done, this step's NZ - 2 not yet). The right open end
-      // of this step follows the earlier step's column NZ, which reads the magnetic field
-      // there, and precedes the push of the next step, which moves the delay lines it
-      // reads; this step's column NZ - 1 does not read it. Both are done by the thread of
-      // the last block, which updates columns NZ - 2 .. NZ in this pass (group_size), and
-      // nothing else of the sweep reads the right delay lines or column NZ's magnetic field.
-      if (st >= 1 && s.rend && c == latc.NZ - 1) M::right(s);
-      if (st >= 1 && s.rpush && c == latc.NZ - 2) push_right();
-      group_col(s, st, c, part);
-    }
-  }
-  // Set in the loop for every block group_blocks allows (2*S columns and more); here too,
-  // so that the thread on the left cannot wait for ever.
+  const int j2 = std::min(a + 2 * S, b + S);
+  for (int j = a; j < j2; ++j) sweepS_diagonal<false>(s, g, t, j);
+  // Once the updates of diagonal a + 2*S - 1 are done, nothing of this pass reads or
+  // writes columns a .. a + S - 1 again, where the thread on the left then does the
+  // updates left at the boundary (sweepS_seams).
   if (g.first) s.mark[t].group.store(s.group, std::memory_order_release);
+  for (int j = j2; j <= b + S - 1; ++j) sweepS_diagonal<true>(s, g, t, j);
 }
 
 // The second pass of a group over the boundary between the block of thread t and the next
