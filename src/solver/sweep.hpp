@@ -199,16 +199,15 @@ inline col_block_t col_block(int J0, int J1, const int *cut, int ncut, int t, in
   k.pb = t < T - 1 && k.b > k.a;
   return k;
 }
-// The block of thread t of T in the sweep of a group of S steps, columns a .. b, with a
-// block on its left (first) or on its right (last).
+// The block of thread t of T in the sweep of a group, columns a .. b, with a block on its
+// left (first) or on its right (last).
 struct group_block_t {
-  int a, b, S;
+  int a, b;
   bool first, last;
 };
-inline group_block_t group_block(int J0, int J1, const int *cut, int ncut, int t, int T, int S) {
+inline group_block_t group_block(int J0, int J1, const int *cut, int ncut, int t, int T) {
   group_block_t g;
   block_cols(J0, J1, cut, ncut, t, T, g.a, g.b);
-  g.S = S;
   g.first = t > 0;
   g.last = t < T - 1;
   return g;
@@ -221,7 +220,7 @@ inline group_block_t group_block(int J0, int J1, const int *cut, int ncut, int t
 // to a block on its left, the electric update of column a reads the new magnetic field of
 // a - 1: step st updates the magnetic field of columns a + st on and the electric field of
 // a + st + 1 on. What is left at each boundary, a triangle of S*S updates, is done once
-// all blocks are through (sweepS_seams). Nothing is computed twice, and every value read
+// both blocks are through the columns next to it (sweepS_seams). Nothing is computed twice, and every value read
 // across a boundary in the first pass is one that the other block does not write in it:
 // the electric field of b + 1 as it was before the group.
 inline unsigned group_part1(const group_block_t &g, int c, int st) {
@@ -360,13 +359,14 @@ template <bool HOT, class M>
 // follows step s one column behind, so that it reads the fields step s left in a column
 // and its neighbours while they are still in cache. Next to another block each step stops
 // short of the boundary by the updates whose inputs that block has not yet given
-// (group_part1); sweepS_seams does them once all blocks are through. Each step updates
-// only the columns of its own window, whose ends move within the first block (the back)
-// and the last (the front) (group_fits, group_blocks). Before step s + 1 reaches column 1
-// (steps s of columns 1 and 2 done) the mode's work between the steps is done.
+// (group_part1); sweepS_seams does them once the blocks on either side are through the
+// columns next to the boundary. Each step updates only the columns of its own window,
+// whose ends move within the first block (the back) and the last (the front) (group_fits,
+// group_blocks). Before step s + 1 reaches column 1 (steps s of columns 1 and 2 done) the
+// mode's work between the steps is done.
 template <class M> [[gnu::always_inline]] inline void sweepS_block(const sweep_t<M> &s, int t, int T) {
   const int S = s.nst;
-  const group_block_t g = group_block(s.J0, s.J1, s.cut, s.ncut, t, T, S);
+  const group_block_t g = group_block(s.J0, s.J1, s.cut, s.ncut, t, T);
   const int a = g.a, b = g.b;
   const int j2 = std::min(a + 2 * S, b + S);
   for (int j = a; j < j2; ++j) sweepS_diagonal<false>(s, g, t, j);
@@ -387,7 +387,7 @@ template <class M> [[gnu::always_inline]] inline void sweepS_block(const sweep_t
 // 2*S columns apart at least and do not meet (group_blocks).
 template <class M> [[gnu::always_inline]] inline void sweepS_seams(const sweep_t<M> &s, int t, int T) {
   const int S = s.nst;
-  const group_block_t g = group_block(s.J0, s.J1, s.cut, s.ncut, t, T, S);
+  const group_block_t g = group_block(s.J0, s.J1, s.cut, s.ncut, t, T);
   if (!g.last || g.a > g.b) return;
   for (int st = 0; st < S; ++st)
     for (int c = g.b - st + 1; c <= g.b + st + 1; ++c)
